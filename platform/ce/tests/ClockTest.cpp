@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "Clock.h"
+#include "DebugOutput.h"
+#include "Event.h"
+
+using namespace platform;
+
+TEST(VirtualClock, TimersFireInDueOrderInsideAdvanceOnTheAdvancingThread) {
+  VirtualClock clock;
+  std::vector<std::pair<char, std::uint64_t>> fired;
+  const auto thread = std::this_thread::get_id();
+  auto record = [&](char name) {
+    return [&, name] {
+      EXPECT_EQ(std::this_thread::get_id(), thread);
+      fired.emplace_back(name, clock.Microseconds());
+    };
+  };
+  clock.StartTimer(30, record('c'));
+  clock.StartTimer(10, record('a'));
+  clock.StartTimer(10, record('b'));  // same time: start order
+  const TimerId cancelled = clock.StartTimer(20, record('x'));
+  clock.StartTimer(15, [&] {
+    fired.emplace_back('s', clock.Microseconds());
+    clock.StartTimer(5, record('n'));  // due inside the same advance
+  });
+  clock.StartTimer(31, record('z'));
+  EXPECT_TRUE(clock.CancelTimer(cancelled));
+  EXPECT_FALSE(clock.CancelTimer(cancelled));
+
+  clock.Advance(30);
+  const std::vector<std::pair<char, std::uint64_t>> expected = {
+      {'a', 10'000}, {'b', 10'000}, {'s', 15'000}, {'n', 20'000}, {'c', 30'000}};
+  EXPECT_EQ(fired, expected);
+  EXPECT_EQ(clock.Microseconds(), 30'000u);
+  clock.Advance(1);
+  EXPECT_EQ(fired.back(), std::make_pair('z', std::uint64_t{31'000}));
+}
+
+TEST(VirtualClock, TheTickCountWrapsIn32Bits) {
+  VirtualClock clock((std::uint64_t{0xFFFFFFFF} - 5) * 1000);
+  const std::uint32_t before = clock.TickCount();
+  clock.Advance(10);
+  EXPECT_LT(clock.TickCount(), before);
+  EXPECT_EQ(static_cast<std::uint32_t>(clock.TickCount() - before), 10u);
+}
+
+TEST(VirtualClock, InstalledItTakesSleepsAndTicksUntilTheScopeEnds) {
+  VirtualClock clock(1'000'000);
+  {
+    ScopedClock installed(clock);
+    EXPECT_EQ(&CurrentClock(), &clock);
+    const std::uint32_t start = GetTickCount();
+    Sleep(60'000);  // returns at once
+    EXPECT_EQ(GetTickCount() - start, 60'000u);
+    EXPECT_EQ(MonotonicMicroseconds(), 61'000'000u);
+  }
+  EXPECT_NE(&CurrentClock(), &clock);
+}
+
+TEST(VirtualClock, AFailingCallbackIsReportedAndTheRestStillFire) {
+  CapturedDebugOutput output;
+  ScopedDebugSink sink(output);
+  VirtualClock clock;
+  bool later = false;
+  clock.StartTimer(1, [] { throw std::runtime_error("broken"); });
+  clock.StartTimer(2, [&] { later = true; });
+  EXPECT_NO_THROW(clock.Advance(5));
+  EXPECT_TRUE(later);
+  EXPECT_NE(output.Text().find("broken"), std::string::npos);
+}
+
+TEST(RealClock, AOneShotTimerRunsOnTheTimerThread) {
+  RealClock clock;
+  Event fired(true);
+  std::thread::id timerThread;
+  clock.StartTimer(20, [&] {
+    timerThread = std::this_thread::get_id();
+    fired.Set();
+  });
+  ASSERT_TRUE(fired.Wait(10'000));
+  EXPECT_NE(timerThread, std::this_thread::get_id());
+
+  bool late = false;
+  const TimerId id = clock.StartTimer(60'000, [&] { late = true; });
+  EXPECT_TRUE(clock.CancelTimer(id));
+  EXPECT_FALSE(clock.CancelTimer(id));
+  EXPECT_FALSE(late);
+}
+
+TEST(RealClock, CancelWaitsForARunningCallback) {
+  RealClock clock;
+  Event started(true);
+  Event release(true);
+  bool finished = false;
+  const TimerId id = clock.StartTimer(0, [&] {
+    started.Set();
+    release.Wait();
+    finished = true;
+  });
+  ASSERT_TRUE(started.Wait(10'000));
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    release.Set();
+  });
+  EXPECT_FALSE(clock.CancelTimer(id));
+  EXPECT_TRUE(finished);  // the caller may now free what the callback used
+  releaser.join();
+}

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "DevicePaths.h"
+#include "Exceptions.h"
+#include "FileStream.h"
+#include "Object.h"
+#include "StringList.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Plain : TObject {};
+
+TEST(Object, ClassName) {
+  Plain p;
+  EXPECT_EQ(p.ClassName(), "Plain");
+}
+
+TEST(MemoryStream, ReadWriteSeek) {
+  TMemoryStream s;
+  s.WriteString("hello world");
+  EXPECT_EQ(s.Size(), 11);
+  s.SetPosition(6);
+  char buf[16] = {};
+  EXPECT_EQ(s.Read(buf, 16), 5);  // plain reads may deliver less
+  EXPECT_STREQ(buf, "world");
+  s.SetPosition(8);
+  EXPECT_THROW(s.ReadBuffer(buf, 4), EStreamError);
+  s.SetSize(5);
+  EXPECT_EQ(s.DataString(), "hello");
+  EXPECT_EQ(s.Position(), 5);
+}
+
+class FileStreamTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* tmp = std::getenv("KESTO_TEST_TMP");
+    root_ = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / ("rtl-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "DataFlash");
+    platform::SetDeviceRoot(root_);
+  }
+  void TearDown() override {
+    platform::SetDeviceRoot({});
+    fs::remove_all(root_);
+  }
+  fs::path root_;
+};
+
+TEST_F(FileStreamTest, DevicePathsAndErrors) {
+  {
+    TFileStream f("\\DataFlash\\a.txt", fmCreate);
+    f.WriteString("abc");
+    f.Close();
+  }
+  EXPECT_TRUE(fs::exists(root_ / "DataFlash" / "a.txt"));
+  TFileStream r("\\dataflash\\A.TXT", fmOpenRead);
+  EXPECT_EQ(r.ReadRest(), "abc");
+  EXPECT_THROW(TFileStream("\\DataFlash\\missing.txt", fmOpenRead), EFOpenError);
+  EXPECT_THROW(TFileStream("\\..\\outside.txt", fmCreate), EFOpenError);
+  EXPECT_THROW(TFileStream("\\DataFlash", fmOpenRead), EFOpenError);
+
+  TStringList l;
+  l.Add("x");
+  l.Add("y");
+  l.SaveToFile("\\DataFlash\\l.txt");
+  TStringList back;
+  back.LoadFromFile("\\DataFlash\\l.txt");
+  EXPECT_EQ(back.Text(), "x\r\ny\r\n");
+}
+
+TEST(StringList, SortedDuplicatesAndValues) {
+  TStringList l;
+  l.SetSorted(true);
+  EXPECT_EQ(l.Add("b"), 0);
+  EXPECT_EQ(l.Add("a"), 0);
+  EXPECT_EQ(l.Add("B"), 1);  // ignored duplicate (case-insensitive): the existing index
+  EXPECT_EQ(l.Count(), 2);
+  l.SetDuplicates(TDuplicates::dupError);
+  EXPECT_THROW(l.Add("a"), Exception);
+  EXPECT_THROW(l.Insert(0, "z"), Exception);
+
+  TStringList v;
+  v.Add("Key=1");
+  v.Add("Other=two=2");
+  EXPECT_EQ(v.Values("key"), "1");
+  EXPECT_EQ(v.Values("Other"), "two=2");
+  v.SetValues("New", "3");
+  EXPECT_EQ(v.IndexOfName("new"), 2);
+  EXPECT_THROW(v.Get(3), Exception);
+}
+
+}  // namespace
