@@ -50,6 +50,8 @@ function(kesto_tests label)
     KESTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KESTO_DEVICE_DIR="${KESTO_DEVICE_DIR}")
   set(env "KESTO_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp" ${K_ENV})
+  # The property takes the list whole: keep its separators through the call.
+  string(REPLACE ";" "\\;" env "${env}")
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -1,0 +1,3 @@
+#include "ConfigFileBase.h"
+
+void tConfigFileBase::AssignValue(std::string& Target, const std::string& Value) { Target = Value; }

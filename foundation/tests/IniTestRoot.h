@@ -1,0 +1,53 @@
+#pragma once
+// A fresh device root for each test under KESTO_TEST_TMP, with helpers for fixture files.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "DevicePaths.h"
+#include "NumberText.h"
+#include "StringList.h"
+
+class IniTestRoot : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* tmp = std::getenv("KESTO_TEST_TMP");
+    const std::filesystem::path base = (tmp && *tmp) ? std::filesystem::path(tmp) : std::filesystem::temp_directory_path();
+    std::filesystem::create_directories(base);
+    std::string folder = (base / "ini-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    root_ = folder;
+    platform::SetDeviceRoot(root_);
+  }
+
+  void TearDown() override {
+    SetDecimalSeparator('.');
+    platform::SetDeviceRoot({});
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+
+  // Writes bytes to a file of the root; answers its device path.
+  std::string Make(const std::string& name, const std::string& bytes) {
+    std::ofstream(root_ / name, std::ios::binary) << bytes;
+    return "\\" + name;
+  }
+
+  std::string Bytes(const std::string& name) const {
+    std::ifstream in(root_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  std::filesystem::path root_;
+};
+
+inline std::vector<std::string> LinesOf(const TStringList& l) {
+  std::vector<std::string> out;
+  for (int i = 0; i < l.Count(); ++i) out.push_back(l[i]);
+  return out;
+}

@@ -1,0 +1,113 @@
+// INI text from arbitrary bytes: parsing, every typed read, the settings reader on a file and
+// the scrambled loading. Serialising what was parsed and parsing it again must be stable.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ConfigFileObj.h"
+#include "DevicePaths.h"
+#include "EncodedFile.h"
+#include "KestoIniFile.h"
+#include "MemIniFile.h"
+#include "Stream.h"
+#include "StringList.h"
+
+namespace {
+
+std::filesystem::path gRoot;
+
+template <class Ini>
+void ParseAndRead(const TStringList& lines) {
+  Ini ini("");
+  ini.SetStrings(lines);
+  TStringList once, twice;
+  ini.GetStrings(once);
+  Ini again("");
+  again.SetStrings(once);
+  again.GetStrings(twice);
+  if (once.Text() != twice.Text()) std::abort();
+
+  TStringList sections, keys;
+  ini.ReadSections(sections);
+  for (int s = 0; s < sections.Count(); ++s) {
+    const std::string& section = sections[s];
+    ini.ReadSection(section, keys);
+    for (int k = 0; k < keys.Count(); ++k) {
+      const std::string& key = keys[k];
+      ini.ReadString(section, key, "");
+      ini.ReadInteger(section, key, 0);
+      ini.ReadBool(section, key, false);
+      ini.ReadFloat(section, key, 0);
+      ini.ReadDate(section, key, 0);
+      ini.ReadTime(section, key, 0);
+      ini.ReadDateTime(section, key, 0);
+      TMemoryStream bytes;
+      ini.ReadBinaryStream(section, key, bytes);
+    }
+  }
+}
+
+void ReadAsSettingsFile(const TStringList& lines) {
+  TConfigFileObj f("\\fuzz.ini", false);
+  if (!f.IsOpen) return;
+  TStringList sections, keys;
+  {
+    TMemIniFile plain("");
+    plain.SetStrings(lines);
+    plain.ReadSections(sections);
+  }
+  for (int s = 0; s < sections.Count(); ++s) {
+    const std::string& section = sections[s];
+    if (auto content = f.ReadSectionLines(section)) {
+      for (int i = 0; i < content->Count(); ++i) {
+        const std::string& line = (*content)[i];
+        const std::string key = line.substr(0, line.find('='));
+        f.ReadByte(section, key, 0);
+        f.ReadWord(section, key, 0);
+        f.ReadCardinal(section, key, 0);
+        f.ReadFloat(section, key, 0);
+        f.ReadFileItem(section, key);
+      }
+    }
+    f.ReadSectionText(section);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string folder = (std::filesystem::temp_directory_path() / "ini-fuzz-XXXXXX").string();
+  if (!::mkdtemp(folder.data())) std::abort();
+  gRoot = folder;
+  platform::SetDeviceRoot(gRoot);
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(gRoot, ec);
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  TStringList lines;
+  lines.SetText(bytes);
+  ParseAndRead<TMemIniFile>(lines);
+  ParseAndRead<TKestoIniFile>(lines);
+
+  std::ofstream(gRoot / "fuzz.ini", std::ios::binary | std::ios::trunc) << bytes;
+  try {
+    ReadAsSettingsFile(lines);
+    TEncodedIniFile scrambled("\\fuzz.ini", true, true);
+    TStringList sections;
+    scrambled.ReadSections(sections);
+  } catch (const std::exception&) {
+    std::abort();  // reading an existing, readable file never fails
+  }
+  return 0;
+}
