@@ -1,0 +1,26 @@
+#pragma once
+// No exception leaves an export: each export runs its body through Guarded, which reports an
+// escaping exception on the debug output and gives the export's failure value instead.
+#include <exception>
+#include <string_view>
+
+namespace bexil {
+
+void ReportInternalError(std::string_view routine, std::string_view what) noexcept;
+
+template <class Result, class Body>
+Result Guarded(std::string_view routine, Result failure, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    ReportInternalError(routine, e.what());
+  } catch (...) {
+    ReportInternalError(routine, "unknown exception");
+  }
+  return failure;
+}
+
+// The exports that need a context fail without one: result 0 and last error 8.
+bool RequireContext();
+
+}  // namespace bexil

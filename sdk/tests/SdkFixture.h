@@ -1,0 +1,109 @@
+#pragma once
+// The library against a simulated board on a virtual clock, in a fresh device root that holds
+// a sensor file, with the library's state as at load.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BexilSDK.h"
+#include "BusDriver.h"
+#include "Clock.h"
+#include "QZDeviceContext.h"
+#include "DevicePaths.h"
+#include "DriverAccess.h"
+#include "SensorDatabase.h"
+
+// Records the open sequence's steps; `fail` names the step that fails, `throws` makes it throw.
+struct DatabaseScript {
+  std::vector<std::string> calls;
+  std::string fail;
+  bool throws = false;
+  std::function<void()> onDocument;
+};
+
+class ScriptedDatabase final : public bexil::SensorDatabase {
+ public:
+  explicit ScriptedDatabase(std::shared_ptr<DatabaseScript> script) : script_(std::move(script)) {}
+  bool LoadDocument(const std::u16string&) override {
+    if (script_->onDocument) script_->onDocument();
+    return Step("document");
+  }
+  bool CheckVersion() override { return Step("version"); }
+  bool LoadUnits() override { return Step("units"); }
+  bool LoadSensorIds() override { return Step("ids"); }
+  bool LoadAccessTable() override { return Step("access"); }
+  bool LoadSearchTable() override { return Step("search"); }
+  std::uint32_t XmlVersion() const override { return 20140203; }
+
+ private:
+  bool Step(const std::string& name) {
+    script_->calls.push_back(name);
+    if (script_->fail != name) return true;
+    if (script_->throws) throw std::runtime_error("scripted failure");
+    return false;
+  }
+  std::shared_ptr<DatabaseScript> script_;
+};
+
+class SdkTest : public ::testing::Test {
+ protected:
+  static constexpr const char16_t* Xml = u"\\AppFlash\\KestoCE\\sensor.xml";
+
+  void SetUp() override {
+    bexil::ResetLibraryState();
+    const char* tmp = std::getenv("KESTO_TEST_TMP");
+    const std::filesystem::path base =
+        (tmp && *tmp) ? std::filesystem::path(tmp) : std::filesystem::temp_directory_path();
+    std::filesystem::create_directories(base);
+    std::string folder = (base / "sdk-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    root_ = folder;
+    std::filesystem::create_directories(root_ / "AppFlash" / "KestoCE");
+    std::ofstream(root_ / "AppFlash" / "KestoCE" / "sensor.xml") << "<CONTACTS/>\n";
+    platform::SetDeviceRoot(root_);
+    MakeBoard({});
+  }
+
+  void TearDown() override {
+    bexil::ResetLibraryState();
+    bexil::DriverClose();
+    bexil::SetSensorDatabaseFactory({});
+    installed_.reset();
+    platform::SetDeviceRoot({});
+    std::filesystem::remove_all(root_);
+  }
+
+  void MakeBoard(platform::BoardConfig config) {
+    installed_.reset();
+    board = std::make_shared<platform::SimulatedBoard>(std::move(config), clock);
+    installed_ = std::make_unique<platform::ScopedBoard>(board);
+  }
+
+  std::shared_ptr<DatabaseScript> ScriptDatabase() {
+    auto script = std::make_shared<DatabaseScript>();
+    bexil::SetSensorDatabaseFactory([script] { return std::make_unique<ScriptedDatabase>(script); });
+    return script;
+  }
+
+  bexil::QZDeviceContext& Context() { return *bexil::Library().context; }
+
+  std::vector<std::uint32_t> Codes() {
+    std::vector<std::uint32_t> codes;
+    for (const auto& call : board->ControlLog()) codes.push_back(call.code);
+    return codes;
+  }
+
+  platform::VirtualClock clock;
+  platform::ScopedClock scopedClock{clock};
+  std::shared_ptr<platform::SimulatedBoard> board;
+
+ private:
+  std::unique_ptr<platform::ScopedBoard> installed_;
+  std::filesystem::path root_;
+};
