@@ -1,0 +1,41 @@
+#pragma once
+// A device root whose program folder is the root itself, with helpers that write scrambled
+// language files; the language, keyword and settings globals are reset after each test.
+#include <string>
+
+#include "EncodedFile.h"
+#include "IniTestRoot.h"
+#include "LanTXTtype.h"
+#include "LanguageFile.h"
+#include "MainWindowServices.h"
+#include "SettingsServices.h"
+
+class LanguageFixture : public IniTestRoot {
+protected:
+  void SetUp() override {
+    IniTestRoot::SetUp();
+    SetProgramFolder("\\");
+  }
+
+  void TearDown() override {
+    ReleaseLanguageFile();
+    SetShowTextNumbers(false);
+    SetKeywordTexts(nullptr);
+    SetMessageBoxHandler({});
+    SetProgramFolder("");
+    IniTestRoot::TearDown();
+  }
+
+  // The scrambled form of a plain INI text, as the device holds its language files.
+  std::string MakeScrambled(const std::string& name, std::string text) {
+    uint8_t sum = EncodedFileStartSum;
+    ScrambleBytes(sum, text.data(), text.size());
+    return Make(name, text);
+  }
+
+  // Loads a language file made from the text; "replace.ini" is written first when given.
+  void LoadLanguage(const std::string& text, const std::string& replace = "") {
+    if (!replace.empty()) Make("replace.ini", replace);
+    ASSERT_TRUE(LoadLanguageFile(MakeScrambled("K6-XX.LAF", text)));
+  }
+};
