@@ -32,6 +32,11 @@
 #define QZ_ERR_XMLVERSION 0x703u
 #define QZ_ERR_TOOFAST 0x801u
 
+// QZRequest codes.
+#define QZ_REQ_GET_DRIVERVERSION 0x10000001u
+#define QZ_REQ_GET_SDKVERSION 0x10000002u
+#define QZ_REQ_GET_XMLVERSION 0x10000003u
+
 // The per-port sensor record (four to an array) and the GPS record.
 struct QZSensorInfo;
 struct QZGpsRecord;
@@ -61,6 +66,6 @@ QZ_API int32_t QZOneShotFastADCEx2(const void* ports, uint32_t* out1, uint32_t* 
 QZ_API void QZLEDIndicator(int16_t on);
 QZ_API int32_t QZGetKeyState(void);
 QZ_API int32_t QZGetTimertick(void);
-// data: a pointer or a small value, as the code says.
+// data: a pointer or a small value, as the code says. The version codes need an out u32.
 QZ_API int32_t QZRequest(uint32_t port, uint32_t code, void* data, uint32_t extra);
 QZ_API int32_t FireEvent(const char16_t* name);

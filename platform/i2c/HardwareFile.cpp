@@ -7,6 +7,7 @@
 
 #include "DevicePaths.h"
 #include "FileSystem.h"
+#include "SimulatedSensors.h"
 
 namespace platform {
 
@@ -130,6 +131,13 @@ class Parser {
       for (std::string_view item : SplitList(value)) port.plugged.push_back(Interval(item));
     } else if (key == "signal") {
       s.kind = Kind(value);
+    } else if (key == "sensor") {
+      if (!IsSimulatedSensor(value)) {
+        std::string known;
+        for (const std::string& code : SimulatedSensorCodes()) known += (known.empty() ? "" : ", ") + code;
+        Fail("unknown sensor " + Quote(value) + " (known: " + known + ")");
+      }
+      port.sensor = std::string(value);
     } else if (key == "file") {
       s.points = Csv(value);
     } else if (key == "seed") {

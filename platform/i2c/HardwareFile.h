@@ -29,6 +29,7 @@ struct KeyChange {
 struct PortConfig {
   std::vector<PlugInterval> plugged;  // empty: never plugged
   Signal signal;
+  std::string sensor;  // the code of a simulated sensor (SimulatedSensors.h); empty: no chips
 };
 
 struct BoardConfig {

@@ -7,6 +7,7 @@
 
 #include "DeviceEvent.h"
 #include "LastError.h"
+#include "SimulatedSensors.h"
 
 namespace platform {
 
@@ -58,6 +59,9 @@ SimulatedBoard::SimulatedBoard(BoardConfig config, Clock& clock)
   for (std::size_t p = 0; p < ports_.size(); ++p) {
     ports_[p].plugged = config_.ports[p].plugged;
     ports_[p].signal = config_.ports[p].signal;
+    // The chips read the port's signal, which lives as long as the board.
+    for (SensorChip& c : MakeSensorChips(config_.ports[p].sensor, ports_[p].signal))
+      ports_[p].chips[c.address] = std::move(c.chip);
   }
 }
 

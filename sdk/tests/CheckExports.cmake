@@ -17,7 +17,7 @@ foreach(name ${names})
     message(FATAL_ERROR "exported but not part of the interface: ${name}")
   endif()
 endforeach()
-foreach(required QZOpen QZClose QZGetLastError QZMeasureStop QZLEDIndicator QZGetKeyState QZGetTimertick
+foreach(required QZOpen QZClose QZGetLastError QZMeasureStop QZRequest QZLEDIndicator QZGetKeyState QZGetTimertick
                  QZOneShotFastADC QZOneShotFastADCEx QZOneShotFastADCEx2 FireEvent)
   if(NOT required IN_LIST names)
     message(FATAL_ERROR "not exported: ${required}")

@@ -1,11 +1,12 @@
 #pragma once
 // The library against a simulated board on a virtual clock, in a fresh device root that holds
-// a sensor file, with the library's state as at load.
+// the sample sensor file of the device image, with the library's state as at load.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,7 +66,7 @@ class SdkTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(folder.data()), nullptr);
     root_ = folder;
     std::filesystem::create_directories(root_ / "AppFlash" / "KestoCE");
-    std::ofstream(root_ / "AppFlash" / "KestoCE" / "sensor.xml") << "<CONTACTS/>\n";
+    WriteXml(SampleXml());
     platform::SetDeviceRoot(root_);
     MakeBoard({});
   }
@@ -92,6 +93,18 @@ class SdkTest : public ::testing::Test {
   }
 
   bexil::QZDeviceContext& Context() { return *bexil::Library().context; }
+  bexil::SensorDatabase& Database() { return *Context().database; }
+
+  // The sample sensor file of the device image.
+  static std::string SampleXml() {
+    std::ifstream in(std::filesystem::path(KESTO_SOURCE_DIR) / "device" / "AppFlash" / "KestoCE" / "sensor.xml",
+                     std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Replaces the sensor file that Xml names.
+  void WriteXml(const std::string& text) {
+    std::ofstream(root_ / "AppFlash" / "KestoCE" / "sensor.xml", std::ios::binary | std::ios::trunc) << text;
+  }
 
   std::vector<std::uint32_t> Codes() {
     std::vector<std::uint32_t> codes;

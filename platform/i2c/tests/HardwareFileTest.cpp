@@ -140,6 +140,8 @@ TEST(HardwareFile, FaultsNameTheirLine) {
       {"[Board]\nKeyChanges = 1\n", 2},
       {"[Port1]\nSignal = csv\n", 2},
       {"[Port1\n", 1},
+      {"[Port2]\nPlugged = 0-\nSensor = X99\n", 3},
+      {"[Port2]\nSensor = c77a\n", 2},
   };
   for (const Case& c : cases) {
     try {
@@ -182,4 +184,6 @@ TEST(HardwareFile, TheShippedFileParses) {
   const BoardConfig c = ParseHardwareFile(text);
   EXPECT_GE(c.version, 20110401u);
   EXPECT_FALSE(c.ports[0].plugged.empty());
+  for (const PortConfig& port : c.ports) EXPECT_FALSE(port.sensor.empty()) << "every port carries a sensor";
+  EXPECT_EQ(ParseHardwareFile("[Port1]\nSensor = K60A\n").ports[1].sensor, "K60A");
 }
