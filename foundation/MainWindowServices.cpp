@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "Window.h"
+
 namespace {
 std::atomic<platform::HWND> gMainWindow{0};
 TMessageBoxHandler gMessageBox;
@@ -26,3 +28,35 @@ void ShowMessage(const std::string& Text) {
 }
 
 void SetShowMessageHandler(TShowMessageHandler Handler) { gShowMessage = std::move(Handler); }
+
+namespace {
+TStatusTextHandler gStatusText;
+TKeyStateHandler gKeyState;
+TButtonStateHandler gPrimaryButton;
+std::function<void()> gEventLoop;
+}  // namespace
+
+void SetStatusText(const std::string& Text) {
+  if (gStatusText) gStatusText(Text);
+}
+
+void SetStatusTextHandler(TStatusTextHandler Handler) { gStatusText = std::move(Handler); }
+
+bool MeasurementChangeFlag = true;
+bool StopRequested = false;
+bool QuickRun = false;
+
+bool AsyncKeyDown(int VirtualKey) { return gKeyState && gKeyState(VirtualKey); }
+bool PrimaryMouseButtonDown() { return gPrimaryButton && gPrimaryButton(); }
+void SetKeyStateHandler(TKeyStateHandler Handler) { gKeyState = std::move(Handler); }
+void SetPrimaryButtonHandler(TButtonStateHandler Handler) { gPrimaryButton = std::move(Handler); }
+
+bool StopOnClick() { return false; }
+
+void ProcessMessages() {
+  platform::DispatchPostedMessages();
+  // A copy: the event loop may run a handler that replaces the hook.
+  if (std::function<void()> hook = gEventLoop) hook();
+}
+
+void SetEventLoopHook(std::function<void()> Hook) { gEventLoop = std::move(Hook); }

@@ -1,7 +1,8 @@
 #pragma once
 // What the model layers need of the main window: its handle, which receives every notice
-// they send or post, and the program's message box. The shell sets both when the main window
-// exists.
+// they send or post, the program's message box, the status line, the run flags, the input
+// state and the message pump. The shell installs the handlers when the main window exists;
+// until then each service answers as if nothing were there.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,3 +27,37 @@ void ShowMessage(const std::string& Text);
 using TShowMessageHandler = std::function<void(const std::string& Text)>;
 // The shell's box; tests install their own. An empty handler removes it.
 void SetShowMessageHandler(TShowMessageHandler Handler);
+
+// Shows Text in the status label of the main window's bottom bar; an empty text hides the
+// label. Nothing happens before the shell has installed its handler.
+void SetStatusText(const std::string& Text);
+using TStatusTextHandler = std::function<void(const std::string& Text)>;
+// The shell's label; tests install their own. An empty handler removes it.
+void SetStatusTextHandler(TStatusTextHandler Handler);
+
+// True normally; while false the main window ignores the measurement's row notices.
+extern bool MeasurementChangeFlag;
+// The run is to stop: set by Escape, the stop button and the driver; cleared when a run starts.
+extern bool StopRequested;
+// The run in progress was started to go quickly, without screen updates.
+extern bool QuickRun;
+
+// Whether a key (virtual key code) is down at this moment, and whether the primary stylus or
+// mouse button is down, swapped buttons honoured. Both answer false until the shell's input
+// layer has installed its handlers.
+bool AsyncKeyDown(int VirtualKey);
+bool PrimaryMouseButtonDown();
+using TKeyStateHandler = std::function<bool(int VirtualKey)>;
+using TButtonStateHandler = std::function<bool()>;
+// Tests install their own. An empty handler removes it.
+void SetKeyStateHandler(TKeyStateHandler Handler);
+void SetPrimaryButtonHandler(TButtonStateHandler Handler);
+
+// Whether a tap stops a quick run: never.
+bool StopOnClick();
+
+// One turn of the application's message handling: our queue is drained, then the event loop
+// gets its turn through the hook the shell installs (none: only our queue).
+void ProcessMessages();
+// An empty hook removes it.
+void SetEventLoopHook(std::function<void()> Hook);

@@ -1,0 +1,43 @@
+#pragma once
+// What the measurement store needs of the open activity and of its interface box: the
+// connector positions of the box window and the activity's tables. The activity documents and
+// the interface boxes implement these; until they install one, no activity is open.
+#include <cstdint>
+
+class tMeasureColl;
+
+// A connector position of the box window as the run's digital-bit lookup sees it.
+struct TActuatorPosDesc {
+  bool HasSensor = false;  // a sensor description is connected here
+  // The sensor's digital type: 0 a digital input sensor; 4, 6, 7, 8 and 9 digital outputs.
+  uint8_t DigitalType = 0;
+  uint8_t BitCount = 0;  // the sensor's number of bits
+  bool Grouped = false;  // the position's bits are grouped
+  uint8_t Bit = 0;       // the position's bit number
+};
+
+class TBoxPositions {
+public:
+  virtual ~TBoxPositions() = default;
+  // The record of connector position Position (1..32); false when there is none.
+  virtual bool ActuatorPosDesc(uint8_t Position, TActuatorPosDesc& Desc) const = 0;
+};
+
+// The first bit of the group that holds Bit; Bit itself when not grouped (or no group size).
+uint8_t GroupStartBit(bool Grouped, uint8_t Bit, uint8_t GroupSize);
+
+class TActivityServices {
+public:
+  virtual ~TActivityServices() = default;
+  // The activity's box window; nil when the activity has no interface.
+  virtual const TBoxPositions* BoxWindow() const = 0;
+  // Binds the activity's table collection to Run again, after channels were removed.
+  virtual void AttachMeasurement(tMeasureColl* Run) = 0;
+  // Empties, in every earlier run, the channels of each table column whose source is the
+  // sensor at Position.
+  virtual void ClearEarlierRunChannels(uint16_t Position) = 0;
+};
+
+// The open activity; nil when none is open.
+TActivityServices* CurrentActivity();
+void SetCurrentActivity(TActivityServices* Activity);

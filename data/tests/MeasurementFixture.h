@@ -1,0 +1,140 @@
+#pragma once
+// A recording main window, counted beeps, a recorded status line and a language file that
+// holds the limit warning; every global of the measurement store is reset after each test.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ActivityServices.h"
+#include "Beep.h"
+#include "DevicePaths.h"
+#include "EncodedFile.h"
+#include "LanguageFile.h"
+#include "MainWindowServices.h"
+#include "MeasureColl.h"
+#include "Messages.h"
+#include "SettingsServices.h"
+#include "Window.h"
+
+inline const std::string LimitText = "Too many values: the rest of the run is not kept";
+
+// One message as the main window saw it; First and Second are the row notice's pair.
+struct TNotice {
+  platform::UINT Msg;
+  platform::WPARAM WParam;
+  int32_t First = 0;
+  int32_t Second = 0;
+  bool operator==(const TNotice&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const TNotice& n) {
+  return os << "{" << n.Msg << ", 0x" << std::hex << n.WParam << std::dec << ", " << n.First << ", " << n.Second
+            << "}";
+}
+
+class RecordingMainWindow : public platform::Window {
+public:
+  platform::LRESULT WndProc(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam) override {
+    TNotice n{msg, wParam};
+    if (msg == platform::WM_MEASUREMENT_ROWS) {
+      const TMeasurementRows& rows = TMeasurementRowsPayload::Of(lParam);
+      n.First = rows.First;
+      n.Second = rows.Second;
+    }
+    Notices.push_back(n);
+    return 0;
+  }
+
+  std::vector<TNotice> Take() { return std::exchange(Notices, {}); }
+
+  std::vector<TNotice> Notices;
+};
+
+inline TNotice Rows(platform::WPARAM kind, int32_t first, int32_t second) {
+  return {platform::WM_MEASUREMENT_ROWS, kind, first, second};
+}
+inline TNotice EarlierRuns(platform::WPARAM w) { return {platform::WM_EARLIER_RUNS_CHANGED, w}; }
+inline TNotice ResetNotice() { return {platform::WM_MEASUREMENT_RESET, 1}; }
+
+class MeasurementFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* tmp = std::getenv("KESTO_TEST_TMP");
+    const std::filesystem::path base = (tmp && *tmp) ? std::filesystem::path(tmp) : std::filesystem::temp_directory_path();
+    std::filesystem::create_directories(base);
+    std::string folder = (base / "measure-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    root_ = folder;
+    platform::SetDeviceRoot(root_);
+    SetProgramFolder("\\");
+    std::string text = "[strings]\r\n348=" + LimitText + "\r\n";
+    uint8_t sum = EncodedFileStartSum;
+    ScrambleBytes(sum, text.data(), text.size());
+    std::ofstream(root_ / "K6-XX.LAF", std::ios::binary) << text;
+    ASSERT_TRUE(LoadLanguageFile("\\K6-XX.LAF"));
+
+    main_ = std::make_unique<RecordingMainWindow>();
+    SetMainWindowHandle(main_->Handle());
+    SetBeepHandler([this](unsigned type) { beeps_.push_back(type); });
+    SetStatusTextHandler([this](const std::string& text) { status_.push_back(text); });
+    DataChanged = false;
+    ValueLimitWarned = false;
+  }
+
+  void TearDown() override {
+    SetCurrentActivity(nullptr);
+    SetCurrentMeasurement(nullptr);
+    PreviousMeasurements()->Clear();
+    SetStatusTextHandler({});
+    SetBeepHandler({});
+    SetMainWindowHandle(0);
+    main_.reset();
+    DataChanged = false;
+    ValueLimitWarned = false;
+    ReleaseLanguageFile();
+    SetProgramFolder("");
+    platform::SetDeviceRoot({});
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+
+  std::filesystem::path root_;
+  std::unique_ptr<RecordingMainWindow> main_;
+  std::vector<unsigned> beeps_;
+  std::vector<std::string> status_;
+};
+
+// A box window whose positions a test fills in.
+class BoxStandIn : public TBoxPositions {
+public:
+  bool ActuatorPosDesc(uint8_t Position, TActuatorPosDesc& Desc) const override {
+    if (Position < 1 || Position > 32) return false;
+    Desc = Positions[Position - 1];
+    return true;
+  }
+  TActuatorPosDesc Positions[32];
+};
+
+// An open activity: the box window above, and a record of what the run asked of the tables.
+class ActivityStandIn : public TActivityServices {
+public:
+  const TBoxPositions* BoxWindow() const override { return HasBox ? &Box : nullptr; }
+  void AttachMeasurement(tMeasureColl* Run) override { Attached.push_back(Run); }
+  void ClearEarlierRunChannels(uint16_t Position) override { Cleared.push_back(Position); }
+
+  bool HasBox = true;
+  BoxStandIn Box;
+  std::vector<tMeasureColl*> Attached;
+  std::vector<uint16_t> Cleared;
+};
+
+inline std::unique_ptr<TChanDescription> Sensor(uint16_t position) {
+  return std::make_unique<TChanDescription>(ChanKind::Sensor, position, "", nullptr);
+}
+inline std::unique_ptr<TChanDescription> OfKind(uint8_t kind, std::string name = "", uint16_t number = 0) {
+  return std::make_unique<TChanDescription>(kind, number, std::move(name), nullptr);
+}
