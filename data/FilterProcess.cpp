@@ -1,0 +1,329 @@
+#include "FilterProcess.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "NumberText.h"
+
+namespace {
+
+// Up to this half-width every filter value is summed term by term; wider windows use running
+// sums so that the filter stays linear in the number of points.
+constexpr int32_t DirectHalfWidth = 16;
+
+// The derivative at xb of the parabola through the three points.
+double ParabolaSlope(double xa, double ya, double xb, double yb, double xc, double yc) {
+  return ya * (xb - xc) / ((xa - xb) * (xa - xc)) + yb * (2 * xb - xa - xc) / ((xb - xa) * (xb - xc)) +
+         yc * (xb - xa) / ((xc - xa) * (xc - xb));
+}
+
+// The second derivative of the parabola through the three points; for equally spaced x it is
+// the second difference over the squared step.
+double ParabolaCurvature(double xa, double ya, double xb, double yb, double xc, double yc) {
+  return 2 * (ya / ((xa - xb) * (xa - xc)) + yb / ((xb - xa) * (xb - xc)) + yc / ((xc - xa) * (xc - xb)));
+}
+
+// A sum that carries the rounding error of every addition (Neumaier), so that adding and
+// removing values over a long run does not drift.
+struct CompensatedSum {
+  double sum = 0.0;
+  double carry = 0.0;
+  void Add(double v) {
+    const double t = sum + v;
+    carry += std::fabs(sum) >= std::fabs(v) ? (sum - t) + v : (v - t) + sum;
+    sum = t;
+  }
+  double Value() const { return sum + carry; }
+};
+
+double PlainSum(const std::vector<double>& y, size_t from, size_t to) {
+  double s = 0.0;
+  for (size_t j = from; j <= to; ++j) s += y[j];
+  return s;
+}
+
+// The filtered values o (0-based, like y) for the half-width h >= 0 with 2h + 1 <= N.
+void Filter(const std::vector<double>& y, int32_t h, std::vector<double>& o) {
+  const int32_t n = static_cast<int32_t>(y.size());
+  const int32_t w = 2 * h + 1;
+  const double c = static_cast<double>(h * (h + 1));
+  const double invw = 1.0 / w;
+  o.assign(y.size(), 0.0);
+  const bool direct = h <= DirectHalfWidth || !std::all_of(y.begin(), y.end(), [](double v) { return std::isfinite(v); });
+
+  // Both ends: the straight line through the first (last) w points, at point i.
+  if (direct) {
+    for (int32_t i = 1; i <= h; ++i) {
+      double s = 0.0;
+      for (int32_t j = 1; j <= w; ++j) s += y[static_cast<size_t>(j - 1)] * (1 + 3 * (i - h - 1) * (j - h - 1) / c);
+      o[static_cast<size_t>(i - 1)] = invw * s;
+    }
+  } else if (h > 0) {
+    // sum y_j (1 + 3ab/c) = S0 + (3a/c) S1 with S1 = sum b y_j.
+    double s0 = 0.0, s1 = 0.0;
+    for (int32_t j = 1; j <= w; ++j) {
+      s0 += y[static_cast<size_t>(j - 1)];
+      s1 += (j - h - 1) * y[static_cast<size_t>(j - 1)];
+    }
+    for (int32_t i = 1; i <= h; ++i) o[static_cast<size_t>(i - 1)] = invw * (s0 + 3.0 * (i - h - 1) / c * s1);
+  }
+
+  // The middle: the mean of the window around i.
+  if (direct) {
+    for (int32_t i = h + 1; i <= n - h; ++i)
+      o[static_cast<size_t>(i - 1)] = invw * PlainSum(y, static_cast<size_t>(i - h - 1), static_cast<size_t>(i + h - 1));
+  } else {
+    CompensatedSum window;
+    int32_t sinceFresh = w;
+    for (int32_t i = h + 1; i <= n - h; ++i) {
+      if (sinceFresh >= w) {
+        // Summed afresh now and then, so that no error outlives a few windows.
+        window = CompensatedSum();
+        for (int32_t j = i - h; j <= i + h; ++j) window.Add(y[static_cast<size_t>(j - 1)]);
+        sinceFresh = 0;
+      } else {
+        window.Add(y[static_cast<size_t>(i + h - 1)]);
+        window.Add(-y[static_cast<size_t>(i - h - 2)]);
+        ++sinceFresh;
+      }
+      double s = window.Value();
+      if (!std::isfinite(s)) {
+        // The window overflowed: this value as the plain sum gives it, and start afresh.
+        s = PlainSum(y, static_cast<size_t>(i - h - 1), static_cast<size_t>(i + h - 1));
+        sinceFresh = w;
+      }
+      o[static_cast<size_t>(i - 1)] = invw * s;
+    }
+  }
+
+  if (direct) {
+    for (int32_t i = n - h + 1; i <= n; ++i) {
+      double s = 0.0;
+      for (int32_t j = n - 2 * h; j <= n; ++j)
+        s += y[static_cast<size_t>(j - 1)] * (1 + 3 * (h + i - n) * (h + j - n) / c);
+      o[static_cast<size_t>(i - 1)] = invw * s;
+    }
+  } else if (h > 0) {
+    double s0 = 0.0, s1 = 0.0;
+    for (int32_t j = n - 2 * h; j <= n; ++j) {
+      s0 += y[static_cast<size_t>(j - 1)];
+      s1 += (h + j - n) * y[static_cast<size_t>(j - 1)];
+    }
+    for (int32_t i = n - h + 1; i <= n; ++i) o[static_cast<size_t>(i - 1)] = invw * (s0 + 3.0 * (h + i - n) / c * s1);
+  }
+}
+
+void CopyInto(TPoints& list, const std::vector<double>& values) {
+  for (double v : values) list.Add(v);
+}
+
+}  // namespace
+
+// ---- filter --------------------------------------------------------------------------------
+
+bool tfilter::Calculate(int32_t Count, double, double) {
+  OutputX.Clear();
+  OutputY.Clear();
+  Valid = false;
+  Width = Count;
+  if (!IsXMonotonic()) {
+    ResultCode = ProcessNotMonotonic;
+    return false;
+  }
+  const int32_t n = InputCount();
+  if (n == 0) return false;
+  // At least one neighbour each side, but never a window wider than the list: one or two
+  // points pass unchanged.
+  const int32_t h = std::min(std::max(Count, 1), (n - 1) / 2);
+  CopyInto(OutputX, InputX.ToVector());
+  std::vector<double> o;
+  Filter(InputY.ToVector(), h, o);
+  CopyInto(OutputY, o);
+  Valid = true;
+  return true;
+}
+
+void tfilter::FormulaText(std::string& Text, const std::string& ColumnName) {
+  Text = ProcessKeyword(KeywordFilter) + "(" + ColumnName + ";" + IntToText(Width) + ")";
+}
+
+// ---- integral ------------------------------------------------------------------------------
+
+bool tintegral::Calculate(int32_t, double A, double) {
+  OutputX.Clear();
+  OutputY.Clear();
+  Valid = false;
+  if (!IsXStrictlyMonotonic()) {
+    ResultCode = ProcessNotMonotonic;
+    return false;
+  }
+  const int32_t n = InputCount();
+  if (n == 0) return false;
+  const std::vector<double> x = InputX.ToVector(), y = InputY.ToVector();
+  CopyInto(OutputX, x);
+  StartValue = A;
+  double o = A;
+  OutputY.Add(o);
+  for (size_t i = 1; i < x.size(); ++i) {
+    o = o + ((y[i - 1] + y[i]) * (x[i] - x[i - 1])) / 2;
+    OutputY.Add(o);
+  }
+  Valid = true;
+  return true;
+}
+
+void tintegral::FormulaText(std::string& Text, const std::string& ColumnName) {
+  Text = ProcessKeyword(KeywordIntegral) + "(" + ColumnName + ";" + ProcessFloatText(StartValue) + ")";
+}
+
+// ---- derivatives ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t WideStencilPoints = 200;
+
+}  // namespace
+
+bool tderivative::Calculate(int32_t, double, double) {
+  if (!IsXStrictlyMonotonic()) {
+    ResultCode = ProcessNotMonotonic;
+    Valid = false;
+    return false;
+  }
+  OutputX.Clear();
+  OutputY.Clear();
+  const int32_t n = InputCount();
+  if (n == 0) {
+    Valid = false;
+    return false;
+  }
+  const std::vector<double> x = InputX.ToVector(), y = InputY.ToVector();
+  // The slope at point b (1-based) of the parabola through points a, b and c.
+  auto slope = [&](int32_t a, int32_t b, int32_t c) {
+    const size_t ia = static_cast<size_t>(a - 1), ib = static_cast<size_t>(b - 1), ic = static_cast<size_t>(c - 1);
+    return ParabolaSlope(x[ia], y[ia], x[ib], y[ib], x[ic], y[ic]);
+  };
+  std::vector<double> d(static_cast<size_t>(n));
+  if (n == 1) {
+    d[0] = 0.0;
+  } else if (n == 2) {
+    d[0] = d[1] = (y[1] - y[0]) / (x[1] - x[0]);
+  } else if (n < WideStencilPoints) {
+    d[0] = slope(2, 1, 3);
+    for (int32_t i = 2; i <= n - 1; ++i) d[static_cast<size_t>(i - 1)] = slope(i - 1, i, i + 1);
+    d[static_cast<size_t>(n - 1)] = slope(n - 2, n, n - 1);
+  } else {
+    d[0] = slope(3, 1, 5);
+    d[1] = slope(4, 2, 6);
+    for (int32_t i = 3; i <= n - 2; ++i) d[static_cast<size_t>(i - 1)] = slope(i - 2, i, i + 2);
+    d[static_cast<size_t>(n - 2)] = slope(n - 5, n - 1, n - 3);
+    d[static_cast<size_t>(n - 1)] = slope(n - 4, n, n - 2);
+  }
+  CopyInto(OutputX, x);
+  CopyInto(OutputY, d);
+  Valid = true;
+  return true;
+}
+
+bool tderivative::HasParameter() { return false; }
+
+void tderivative::FormulaText(std::string& Text, const std::string& ColumnName) {
+  Text = ProcessKeyword(KeywordDerivative) + "(" + ColumnName + ")";
+}
+
+bool t2ndDerivative::Calculate(int32_t, double, double) {
+  OutputX.Clear();
+  OutputY.Clear();
+  bool answer = true;
+  const int32_t n = InputCount();
+  if (!IsXStrictlyMonotonic()) {
+    ResultCode = ProcessNotMonotonic;
+    answer = false;
+  } else if (n > 0) {
+    const std::vector<double> x = InputX.ToVector(), y = InputY.ToVector();
+    // One or two points lie on a straight line: no curvature.
+    std::vector<double> s(static_cast<size_t>(n), 0.0);
+    auto curvature = [&](int32_t b) {
+      const size_t ia = static_cast<size_t>(b - 2), ib = static_cast<size_t>(b - 1), ic = static_cast<size_t>(b);
+      return ParabolaCurvature(x[ia], y[ia], x[ib], y[ib], x[ic], y[ic]);
+    };
+    if (n >= 3) {
+      s[0] = curvature(2);
+      for (int32_t i = 2; i <= n - 1; ++i) s[static_cast<size_t>(i - 1)] = curvature(i);
+      s[static_cast<size_t>(n - 1)] = curvature(n - 1);
+    }
+    CopyInto(OutputX, x);
+    CopyInto(OutputY, s);
+  }
+  Valid = answer;
+  return answer;
+}
+
+bool t2ndDerivative::HasParameter() { return false; }
+
+void t2ndDerivative::FormulaText(std::string& Text, const std::string& ColumnName) {
+  Text = ProcessKeyword(KeywordDerivative2) + "(" + ColumnName + ")";
+}
+
+// ---- histogram -----------------------------------------------------------------------------
+
+bool thistogram::Calculate(int32_t Count, double A, double B) {
+  Low = A;
+  High = B;
+  Bins = A == B ? 1 : Count;
+  OutputX.Clear();
+  OutputY.Clear();
+  if (!(Low <= High)) {
+    Valid = false;
+    return false;
+  }
+  // No bins below one; bins past the output lists' limit are counted by nobody.
+  const int32_t bins = std::max(Bins, 0);
+  const int32_t kept = std::min(bins, MaxValuesPerColumn);
+  const double span = High - Low;
+  auto edge = [&](int64_t k) { return Low + (static_cast<double>(k) * span) / Bins; };
+  // With finite bounds the edges rise, so the bin of a value is found by bisection; otherwise
+  // the first edge is not a number and the walk stops there.
+  const bool rising = std::isfinite(Low) && std::isfinite(High) && std::isfinite(span);
+  std::vector<double> counts(static_cast<size_t>(kept) + 1, 0.0);
+  const std::vector<double> values = InputY.ToVector();
+  for (double v : values) {
+    int64_t k = 0;
+    if (std::isnan(v)) {
+      k = 0;
+    } else if (rising) {
+      // The number of edges E_0..E_bins that v reaches.
+      int64_t lo = 0, hi = static_cast<int64_t>(bins) + 1;
+      while (lo < hi) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (v >= edge(mid)) {
+          lo = mid + 1;
+        } else {
+          hi = mid;
+        }
+      }
+      k = lo;
+    } else {
+      while (k <= bins && v >= edge(k)) ++k;
+    }
+    // The last bin is closed.
+    if (k > bins && v == edge(bins)) k = bins;
+    if (k >= 1 && k <= kept) counts[static_cast<size_t>(k)] += 1.0;
+  }
+  for (int32_t k = 1; k <= kept; ++k) {
+    OutputX.Add(Low + ((k - 0.5) * span) / Bins);
+    OutputY.Add(counts[static_cast<size_t>(k)]);
+  }
+  Valid = true;
+  return true;
+}
+
+bool thistogram::HasSecondParameter() { return true; }
+
+void thistogram::FormulaText(std::string& Text, const std::string& ColumnName) {
+  Text = ProcessKeyword(KeywordHistogram) + "(" + ColumnName + ";" + ProcessFloatText(Low) + ";" +
+         ProcessFloatText(High) + ";" + IntToText(Bins) + ")";
+}
+
+bool thistogram::BinValid(int32_t I) const { return I >= 1 && I <= OutputY.Count; }

@@ -1,0 +1,278 @@
+#include "Process.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "LanTXTtype.h"
+#include "NumberText.h"
+
+// ---- point lists ---------------------------------------------------------------------------
+
+TIniPoints::TIniPoints(int32_t N, bool Fill) {
+  if (Fill)
+    for (int32_t row = 1; row <= N + 1; ++row) TValueColl::SetValue(row, 0, 0.0);
+}
+
+void TIniPoints::Changed() {}
+
+TPoints::TPoints() : TIniPoints(100, false) {}
+
+void TPoints::Add(double X) { TValueColl::SetValue(Count + 1, 0, X); }
+
+double TPoints::Value(int32_t I) const {
+  if (static_cast<uint32_t>(I) - 1u >= static_cast<uint32_t>(Count)) return 0.0;
+  return Values[static_cast<size_t>(I) - 1].Value;
+}
+
+void TPoints::SetValue(int32_t I, double X) { TValueColl::SetValue(I, 0, X); }
+
+std::vector<double> TPoints::ToVector() const {
+  std::vector<double> values(static_cast<size_t>(Count));
+  for (size_t i = 0; i < values.size(); ++i) values[i] = Values[i].Value;
+  return values;
+}
+
+// ---- the process base ----------------------------------------------------------------------
+
+TProcess::TProcess() = default;
+TProcess::~TProcess() = default;
+
+void TProcess::AddPoint(double X, double Y) {
+  InputX.Add(X);
+  InputY.Add(Y);
+}
+
+bool TProcess::Calculate(int32_t, double, double) { return false; }
+
+int32_t TProcess::ErrorCode() {
+  if (Valid && ResultCode != ProcessKeptCode) ResultCode = 0;
+  return ResultCode;
+}
+
+double TProcess::ValueAt(double) { return 0.0; }
+bool TProcess::DefinedAt(double) { return true; }
+bool TProcess::HasParameter() { return true; }
+bool TProcess::HasSecondParameter() { return false; }
+void TProcess::FormulaText(std::string& Text, const std::string&) { Text.clear(); }
+int32_t TProcess::ParameterChoiceCount() { return 0; }
+int32_t TProcess::ParameterChoice(int32_t) { return 0; }
+int32_t TProcess::DefaultParameterChoice() { return 0; }
+double TProcess::AutomaticParameter() { return 0.0; }
+
+void TProcess::ClearInput() {
+  InputX.Clear();
+  InputY.Clear();
+}
+
+int32_t TProcess::InputCount() const { return InputX.Count; }
+int32_t TProcess::OutputCount() const { return OutputX.Count; }
+
+void TProcess::AddPointForRow(int32_t Row, double X, double Y) {
+  if (Row >= 0 && static_cast<size_t>(Row) >= RowPoint.size()) RowPoint.resize(static_cast<size_t>(Row) + 100, 0);
+  const int32_t before = InputCount();
+  AddPoint(X, Y);
+  // A point beyond the list's limit is dropped: its row must not map to the last stored point.
+  if (Row >= 0) RowPoint[static_cast<size_t>(Row)] = InputCount() > before ? InputCount() : 0;
+}
+
+bool TProcess::HasPointForRow(int32_t Row) const {
+  return Row >= 0 && static_cast<size_t>(Row) < RowPoint.size() && RowPoint[static_cast<size_t>(Row)] != 0;
+}
+
+double TProcess::ResultForRow(int32_t Row) const {
+  if (!HasPointForRow(Row)) return 0.0;
+  return OutputY.Value(RowPoint[static_cast<size_t>(Row)]);
+}
+
+bool TProcess::IsXMonotonic() {
+  const int32_t n = InputCount();
+  bool rise = false, fall = false;
+  double previous = InputX.Value(1);
+  for (int32_t i = 2; i <= n; ++i) {
+    const double x = InputX.Value(i);
+    if (previous < x) rise = true;
+    if (previous > x) fall = true;
+    previous = x;
+  }
+  const bool answer = !(rise && fall);
+  Rising = answer && (rise || n < 2);
+  return answer;
+}
+
+bool TProcess::IsXStrictlyMonotonic() {
+  const int32_t n = InputCount();
+  bool rise = false, fall = false;
+  double previous = InputX.Value(1);
+  for (int32_t i = 2; i <= n; ++i) {
+    const double x = InputX.Value(i);
+    if (previous <= x) rise = true;
+    if (previous >= x) fall = true;
+    previous = x;
+  }
+  const bool answer = !(rise && fall);
+  Rising = answer && rise;
+  return answer;
+}
+
+namespace {
+
+// Ascending by x, moving y and the permutation along; equal x may change their order. The
+// smaller part is sorted first by recursion, the larger one by the loop, so that the depth
+// stays logarithmic on any input.
+void QuickSortByX(std::vector<double>& x, std::vector<double>& y, std::vector<int32_t>& p, int32_t lo, int32_t hi) {
+  while (lo < hi) {
+    const double pivot = x[static_cast<size_t>((lo + hi) / 2)];
+    int32_t i = lo, j = hi;
+    do {
+      while (x[static_cast<size_t>(i)] < pivot) ++i;
+      while (x[static_cast<size_t>(j)] > pivot) --j;
+      if (i <= j) {
+        std::swap(x[static_cast<size_t>(i)], x[static_cast<size_t>(j)]);
+        std::swap(y[static_cast<size_t>(i)], y[static_cast<size_t>(j)]);
+        std::swap(p[static_cast<size_t>(i)], p[static_cast<size_t>(j)]);
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (j - lo < hi - i) {
+      QuickSortByX(x, y, p, lo, j);
+      lo = i;
+    } else {
+      QuickSortByX(x, y, p, i, hi);
+      hi = j;
+    }
+  }
+}
+
+}  // namespace
+
+void TProcess::SortInputByX() {
+  const int32_t n = InputCount();
+  // Index 0 unused: points are numbered from 1.
+  std::vector<int32_t> p(static_cast<size_t>(n) + 1);
+  for (int32_t i = 0; i <= n; ++i) p[static_cast<size_t>(i)] = i;
+  if (!IsXMonotonic()) {
+    std::vector<double> x(static_cast<size_t>(n) + 1), y(static_cast<size_t>(n) + 1);
+    for (int32_t i = 1; i <= n; ++i) {
+      x[static_cast<size_t>(i)] = InputX.Value(i);
+      y[static_cast<size_t>(i)] = InputY.Value(i);
+    }
+    QuickSortByX(x, y, p, 1, n);
+    for (int32_t i = 1; i <= n; ++i) {
+      InputX.SetValue(i, x[static_cast<size_t>(i)]);
+      InputY.SetValue(i, y[static_cast<size_t>(i)]);
+    }
+  } else if (!Rising) {
+    for (int32_t i = 1, j = n; i < j; ++i, --j) {
+      const double xi = InputX.Value(i), yi = InputY.Value(i);
+      InputX.SetValue(i, InputX.Value(j));
+      InputY.SetValue(i, InputY.Value(j));
+      InputX.SetValue(j, xi);
+      InputY.SetValue(j, yi);
+    }
+    for (int32_t i = 1; i <= n; ++i) p[static_cast<size_t>(i)] = n + 1 - i;
+  }
+  std::vector<int32_t> q(static_cast<size_t>(n) + 1, 0);
+  for (int32_t i = 1; i <= n; ++i) q[static_cast<size_t>(p[static_cast<size_t>(i)])] = i;
+  PointRow.assign(static_cast<size_t>(n) + 1, 0);
+  for (size_t r = 1; r < RowPoint.size(); ++r) {
+    const int32_t e = RowPoint[r];
+    if (e <= 0 || e > n) continue;
+    RowPoint[r] = q[static_cast<size_t>(e)];
+    PointRow[static_cast<size_t>(RowPoint[r])] = static_cast<int32_t>(r);
+  }
+  Rising = true;
+}
+
+void TProcess::MakeFormula(std::string& Text, const std::string& ColumnName, double Scale1, double Scale2) {
+  FormulaScale1 = Scale1;
+  FormulaScale2 = Scale2;
+  FormulaText(Text, ColumnName);
+}
+
+uint8_t ProcessResultStatus(double Value) {
+  if (std::isnan(Value)) return 3;
+  if (std::isinf(Value)) return 2;
+  return 0;
+}
+
+// ---- numbers in formula texts --------------------------------------------------------------
+
+namespace {
+
+// The general number form: up to 15 significant digits without trailing zeros, plain for
+// magnitudes from 0.0001 to below 1e15, otherwise mantissa and exponent ("1.5E-7", "2E20").
+std::string GeneralFloatText(double value) {
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  if (value == 0.0) return "0";
+  // "-d.dddddddddddddde+XX": 15 significant digits, correctly rounded.
+  char buffer[64];
+  const char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
+  const char* p = buffer;
+  std::string out;
+  if (*p == '-') {
+    out.push_back('-');
+    ++p;
+  }
+  std::string digits(1, p[0]);
+  const char* e = std::find(p, end, 'e');
+  digits.append(p + 2, e);
+  int exponent = 0;
+  // from_chars takes no "+".
+  std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  if (exponent >= 15 || exponent < -4) {
+    out.push_back(digits[0]);
+    if (digits.size() > 1) {
+      out.push_back('.');
+      out.append(digits, 1, std::string::npos);
+    }
+    out.push_back('E');
+    out.append(std::to_string(exponent));
+  } else if (exponent < 0) {
+    out.append("0.");
+    out.append(static_cast<size_t>(-exponent - 1), '0');
+    out.append(digits);
+  } else {
+    const size_t whole = static_cast<size_t>(exponent) + 1;
+    if (digits.size() <= whole) {
+      out.append(digits);
+      out.append(whole - digits.size(), '0');
+    } else {
+      out.append(digits, 0, whole);
+      out.push_back('.');
+      out.append(digits, whole, std::string::npos);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ProcessKeyword(int N) {
+  const lanTXTtype* texts = CurrentKeywordTexts();
+  return texts ? texts->Text(N) : std::string();
+}
+
+std::string ProcessFloatText(double X) {
+  if (std::isnan(X)) return {};
+  std::string text = GeneralFloatText(X);
+  const char separator = ProgramDecimalSeparator();
+  for (char& c : text)
+    if (c == '.') c = separator;
+  return text;
+}
+
+std::string ProcessFloatArg(double X) {
+  const std::string text = ProcessFloatText(X);
+  if (!text.empty() && text[0] == '-') return "(" + text + ")";
+  return text;
+}
+
+std::string ProcessSignedFloat(double X) {
+  const std::string text = ProcessFloatText(X);
+  if (text.empty() || text[0] == '-') return text;
+  return "+" + text;
+}
