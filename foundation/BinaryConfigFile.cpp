@@ -757,46 +757,59 @@ uint16_t tBinaryConfigFile::ReadIndexedWord(const std::string& Section, const st
   return FixedValue(SectionData, item.ValueOffset, item.ValueLength, v) ? v : Default;
 }
 
+namespace {
+
+// An integer item of any of the three integer widths, as the type R the caller reads.
+template <class R>
+bool IntegerValue(TMemoryStream& data, uint8_t valueType, uint64_t offset, uint64_t length, R& value, bool& known) {
+  known = true;
+  switch (valueType) {
+    case vtInteger: {
+      R v;
+      if (!FixedValue(data, offset, length, v)) return false;
+      value = v;
+      return true;
+    }
+    case vtWord: {
+      uint16_t v;
+      if (!FixedValue(data, offset, length, v)) return false;
+      value = static_cast<R>(v);
+      return true;
+    }
+    case vtByte: {
+      uint8_t v;
+      if (!FixedValue(data, offset, length, v)) return false;
+      value = static_cast<R>(v);
+      return true;
+    }
+    default:
+      known = false;
+      return false;
+  }
+}
+
+}  // namespace
+
 uint32_t tBinaryConfigFile::ReadIndexedCardinal(const std::string& Section, const std::string& Key,
                                                 uint32_t Default, int32_t SectionIndex, int32_t KeyIndex) {
   tItemEntry item;
   if (!LocateValue(Section, Key, SectionIndex, KeyIndex, item)) return Default;
-  switch (item.ValueType) {
-    case vtInteger: {
-      uint32_t v;
-      return FixedValue(SectionData, item.ValueOffset, item.ValueLength, v) ? v : Default;
-    }
-    case vtWord: {
-      uint16_t v;
-      return FixedValue(SectionData, item.ValueOffset, item.ValueLength, v) ? v : Default;
-    }
-    case vtByte: {
-      uint8_t v;
-      return FixedValue(SectionData, item.ValueOffset, item.ValueLength, v) ? v : Default;
-    }
-    default: TypeError(kNotInt, Section, Key);
-  }
+  uint32_t v = 0;
+  bool known = false;
+  const bool ok = IntegerValue(SectionData, item.ValueType, item.ValueOffset, item.ValueLength, v, known);
+  if (!known) TypeError(kNotInt, Section, Key);
+  return ok ? v : Default;
 }
 
 int32_t tBinaryConfigFile::ReadIndexedInteger(const std::string& Section, const std::string& Key, int32_t Default,
                                               int32_t SectionIndex, int32_t KeyIndex) {
   tItemEntry item;
   if (!LocateValue(Section, Key, SectionIndex, KeyIndex, item)) return Default;
-  switch (item.ValueType) {
-    case vtInteger: {
-      int32_t v;
-      return FixedValue(SectionData, item.ValueOffset, item.ValueLength, v) ? v : Default;
-    }
-    case vtWord: {
-      uint16_t v;
-      return FixedValue(SectionData, item.ValueOffset, item.ValueLength, v) ? v : Default;
-    }
-    case vtByte: {
-      uint8_t v;
-      return FixedValue(SectionData, item.ValueOffset, item.ValueLength, v) ? v : Default;
-    }
-    default: TypeError(kNotInt, Section, Key);
-  }
+  int32_t v = 0;
+  bool known = false;
+  const bool ok = IntegerValue(SectionData, item.ValueType, item.ValueOffset, item.ValueLength, v, known);
+  if (!known) TypeError(kNotInt, Section, Key);
+  return ok ? v : Default;
 }
 
 double tBinaryConfigFile::ReadIndexedFloat(const std::string& Section, const std::string& Key, double Default,
