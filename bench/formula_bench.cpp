@@ -1,0 +1,130 @@
+// The formula language on the path of every formula cell: one formula evaluated over 50,000
+// values of t, beside the same expression compiled natively (goal: within 5x of it), and the
+// check of a 200-character formula (goal: under 20 microseconds).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AngleMode.h"
+#include "FormulaEvaluator.h"
+#include "FormulaSyntax.h"
+#include "LanTXTtype.h"
+#include "SettingsServices.h"
+
+namespace {
+
+const std::string Formula = "0.5*9.81*t^2 + sin(2*pi*0.5*t) - sqrt(abs(t))";
+const std::string LongFormula =
+    "0.5*9.81*t^2 + sin(2*pi*0.5*t) - sqrt(abs(t)) + max(t;1;2.5)*cos(t/3) - ln(1+t^2)/log(10+t) "
+    "+ exp(-t/5)*round(t*100)/100 + int(t)*sign(t-1) + arctan(t)*2 - sqr(t/7) + 1.25e-3*t^3 + abs(t-3)*0.5 - 42";
+
+// The English words, held in memory: a code that names no file keeps the set away from disk.
+std::unique_ptr<lanTXTtype> Keywords() {
+  SetProgramFolder("\\");
+  auto set = std::make_unique<lanTXTtype>(":");
+  const struct {
+    int n;
+    const char* word;
+  } words[] = {{14, "pi"},   {44, "."},     {46, "sqr"},    {47, "sqrt"},   {48, "exp"},  {49, "ln"},
+               {50, "log"},  {51, "sin"},   {52, "cos"},    {53, "tan"},    {54, "arcsin"}, {55, "arccos"},
+               {56, "arctan"}, {57, "int"}, {58, "abs"},    {64, "random"}, {75, "sign"}, {76, "fact"},
+               {77, "min"},  {78, "max"},   {80, "round"},  {94, "pulse"},  {95, "pulsetrain"}};
+  for (const auto& w : words) set->Texts[w.n] = w.word;
+  return set;
+}
+
+uint8_t Identifier(const std::string& Name, int32_t&, int32_t&, int32_t&, const lanTXTtype*, uint8_t& NameKind) {
+  if (Name != "t") return UnknownIdentifier;
+  NameKind = fnkColumnByName;
+  return 0x90;
+}
+
+double CurrentT = 0;
+
+double ValueOfT(uint8_t, intptr_t, TRealStack&, uint8_t& Status) {
+  Status = 0;
+  return CurrentT;
+}
+
+std::vector<double> Times() {
+  std::vector<double> t(50000);
+  for (size_t i = 0; i < t.size(); ++i) t[i] = 0.001 * static_cast<double>(i) - 5.0;
+  return t;
+}
+
+__attribute__((noinline)) double Native(const std::vector<double>& times) {
+  double sum = 0;
+  for (double t : times) sum += 0.5 * 9.81 * t * t + std::sin(2 * Pi * 0.5 * t) - std::sqrt(std::fabs(t));
+  return sum;
+}
+
+double Interpreted(const std::string& code, const std::vector<double>& times) {
+  double sum = 0;
+  for (double t : times) {
+    CurrentT = t;
+    double value = 0;
+    EvaluateFormula(code, 0, &ValueOfT, value);
+    sum += value;
+  }
+  return sum;
+}
+
+// The median of several runs of each, taken in turns, so that both see the same machine.
+double RatioToNative(const std::string& code, const std::vector<double>& times) {
+  std::vector<double> native, interpreted;
+  for (int i = 0; i < 9; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(Native(times));
+    native.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(Interpreted(code, times));
+    interpreted.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::nth_element(native.begin(), native.begin() + 4, native.end());
+  std::nth_element(interpreted.begin(), interpreted.begin() + 4, interpreted.end());
+  return interpreted[4] / native[4];
+}
+
+void BM_NativeExpression(benchmark::State& state) {
+  const auto times = Times();
+  for (auto _ : state) benchmark::DoNotOptimize(Native(times));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(times.size()));
+}
+BENCHMARK(BM_NativeExpression)->Unit(benchmark::kMillisecond);
+
+void BM_EvaluateFormula(benchmark::State& state) {
+  SetAngleMode(0, "deg", "rad");
+  const auto keywords = Keywords();
+  std::string code;
+  if (!CheckFormula(Formula, code, &Identifier, nullptr, keywords.get())) {
+    state.SkipWithError("the formula does not check");
+    return;
+  }
+  const auto times = Times();
+  for (auto _ : state) benchmark::DoNotOptimize(Interpreted(code, times));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(times.size()));
+  // Measured side by side, so that the ratio holds on whatever machine this runs.
+  state.counters["x_native"] = RatioToNative(code, times);
+  if (std::fabs(Interpreted(code, times) - Native(times)) > 1e-9 * std::fabs(Native(times)))
+    state.SkipWithError("the evaluator and the native code disagree");
+}
+BENCHMARK(BM_EvaluateFormula)->Unit(benchmark::kMillisecond);
+
+void BM_CheckFormula200(benchmark::State& state) {
+  const auto keywords = Keywords();
+  std::string code;
+  for (auto _ : state) {
+    CheckFormula(LongFormula, code, &Identifier, nullptr, keywords.get());
+    benchmark::DoNotOptimize(code.data());
+  }
+  if (code.empty()) state.SkipWithError("the formula does not check");
+  state.SetLabel(std::to_string(LongFormula.size()) + " characters");
+}
+BENCHMARK(BM_CheckFormula200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
