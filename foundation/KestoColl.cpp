@@ -38,8 +38,9 @@ void TKestoColl::Reposition(TKestoObject* Item) {
   if (I < 0) return;
   const bool wasModified = Modified;
   AtDelete(I);
-  // A name that now clashes with another item must not drop the item out of the collection.
-  if (!Insert(item)) AtInsert(I, item);
+  // A name that now clashes with another item must not drop the item out of the collection;
+  // it goes beside its namesake, where the order still holds.
+  if (!Insert(item)) KeepRefusedItem(item);
   Modified = wasModified;
 }
 

@@ -125,7 +125,13 @@ void tOWLcollection::AtFree(int32_t Index) {
   FreeItem(item);
 }
 
-void tOWLcollection::Delete(void* Item) { AtDelete(IndexOf(Item)); }
+void tOWLcollection::Delete(void* Item) {
+  int32_t I = IndexOf(Item);
+  // A sorted collection finds by key; the slot must hold this very item, or another item
+  // would go (leaked) and DeleteAndFree would free one that is still listed.
+  if (I < 0 || I >= Count || Items[I] != Item) I = IndexOfPointer(Item);
+  AtDelete(I);
+}
 
 void tOWLcollection::DeleteAndFree(void* Item) {
   Delete(Item);
@@ -145,6 +151,8 @@ void tOWLcollection::FreeAll() {
   if (had) ItemsChanged();
 }
 
+void tOWLcollection::KeepRefusedItem(void* Item) { AtInsert(Count, Item); }
+
 void tOWLcollection::Resort() {
   const int32_t oldCount = Count;
   const int32_t oldLimit = Limit;
@@ -154,7 +162,9 @@ void tOWLcollection::Resort() {
   Items = nullptr;
   try {
     SetLimit(oldLimit);
-    for (int32_t i = 0; i < oldCount; ++i) Insert(oldItems[i]);
+    // Keys that became equal must not drop an item out of the collection.
+    for (int32_t i = 0; i < oldCount; ++i)
+      if (!Insert(oldItems[i])) KeepRefusedItem(oldItems[i]);
   } catch (...) {
     std::free(Items);
     Items = oldItems;
@@ -189,13 +199,22 @@ void tOWLcollection::LoadItems(TStream& stream) {
   ReadExact(stream, header, 6);
   const int32_t storedCount = GetWord(header);
   const int32_t storedLimit = GetWord(header + 2);
+  if (storedCount > storedLimit) {
+    Error(-3, 0);
+    return;  // an Error that does not raise: nothing is read, nothing changes
+  }
   FreeAll();
   SetLimit(0);
   Delta = GetWord(header + 4);
-  if (storedCount > storedLimit) Error(-3, 0);
   SetLimit(storedLimit);
   Count = storedCount;
-  for (int32_t i = 0; i < storedCount; ++i) AtPut(i, GetItem(stream));
+  try {
+    for (int32_t i = 0; i < storedCount; ++i) AtPut(i, GetItem(stream));
+  } catch (...) {
+    // Half a collection is no collection: free what was read (the slots not reached are nil).
+    FreeAll();
+    throw;
+  }
 }
 
 void tOWLcollection::Load(TStream& stream) { LoadItems(stream); }
@@ -231,6 +250,12 @@ bool tOWLsortedCollection::Search(void* Key, int32_t& Index) {
   }
   Index = L;
   return found;
+}
+
+void tOWLsortedCollection::KeepRefusedItem(void* Item) {
+  int32_t I = 0;
+  Search(KeyOf(Item), I);
+  AtInsert(I, Item);
 }
 
 bool tOWLsortedCollection::Insert(void* Item) {

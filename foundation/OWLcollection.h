@@ -62,6 +62,7 @@ public:
   void AtInsert(int32_t Index, void* Item);
   void AtDelete(int32_t Index);
   void AtFree(int32_t Index);
+  // Removes this very item (found by IndexOf, by identity where the key leads elsewhere).
   void Delete(void* Item);
   void DeleteAndFree(void* Item);
   void DeleteAll();
@@ -77,6 +78,9 @@ public:
 protected:
   // Called after any change of the item slots (insert, delete, replace, empty).
   virtual void ItemsChanged() {}
+  // Takes an item that Insert refused while the collection re-sorts: it stays in the
+  // collection (here at the end), so it is neither lost nor leaked.
+  virtual void KeepRefusedItem(void* Item);
 
 private:
   void LoadItems(TStream& stream);
@@ -97,6 +101,10 @@ public:
   virtual int Compare(void* Key1, void* Key2) = 0;
   virtual void* KeyOf(void* Item) { return Item; }
   virtual bool Search(void* Key, int32_t& Index);
+
+protected:
+  // Beside the items with the equal key, so that the order still holds.
+  void KeepRefusedItem(void* Item) override;
 };
 
 // Stream routines: a string as an unsigned 16-bit length and its bytes; object records.

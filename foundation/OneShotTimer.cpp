@@ -10,9 +10,11 @@ std::atomic<platform::TimerId> gTimer{0};
 bool StartOneShotTimer(std::atomic<bool>& Flag, uint16_t DelayMs) {
   StopOneShotTimer();
   gRunning = true;
+  // The caller's flag first: once the running flag is clear the callback touches nothing of
+  // the caller's, and while it is set StopOneShotTimer cancels, which waits for a running callback.
   const platform::TimerId id = platform::CurrentClock().StartTimer(DelayMs, [&Flag] {
-    gRunning = false;
     Flag = true;
+    gRunning = false;
   });
   if (id == 0) {
     gRunning = false;

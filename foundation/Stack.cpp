@@ -14,8 +14,8 @@ void tstack::Pop(void*& Item) {
 
 TRealStack::~TRealStack() { FreeAll(); }
 
-TRealStack* TRealStack::CreateCopy(const TRealStack& Source) {
-  auto* copy = new TRealStack(Source.Limit, Source.Delta);
+std::unique_ptr<TRealStack> TRealStack::CreateCopy(const TRealStack& Source) {
+  auto copy = std::make_unique<TRealStack>(Source.Limit, Source.Delta);
   for (int32_t i = 0; i < Source.Count; ++i) copy->Push(*static_cast<const double*>(Source.Items[i]));
   return copy;
 }

@@ -1,5 +1,7 @@
 #pragma once
 // A stack on a collection, and a stack of doubles.
+#include <memory>
+
 #include "OWLcollection.h"
 
 class tstack : public tOWLcollection {
@@ -17,7 +19,7 @@ class TRealStack : public tstack {
 public:
   TRealStack(int32_t ALimit, int32_t ADelta) : tstack(ALimit, ADelta) {}
   ~TRealStack() override;
-  static TRealStack* CreateCopy(const TRealStack& Source);
+  static std::unique_ptr<TRealStack> CreateCopy(const TRealStack& Source);
 
   void FreeItem(void* Item) override;
   void Push(double Value);

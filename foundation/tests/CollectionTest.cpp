@@ -112,6 +112,25 @@ TEST(Collection, OwnershipOfItems) {
   delete a;
 }
 
+TEST(Collection, FreeAllGoesUpwardsOverAnUnchangedCollection) {
+  struct Watched : TObject {
+    Watched(int v, tOWLcollection*& owner, std::vector<std::pair<int, int>>& log) : v(v), owner(owner), log(log) {}
+    ~Watched() override { log.emplace_back(v, owner->Count); }
+    int v;
+    tOWLcollection*& owner;
+    std::vector<std::pair<int, int>>& log;
+  };
+  std::vector<std::pair<int, int>> log;
+  tOWLcollection* owner = nullptr;
+  tOWLcollection c(4, 4);
+  owner = &c;
+  for (int v : {1, 2, 3}) c.Insert(static_cast<TObject*>(new Watched(v, owner, log)));
+  c.FreeAll();
+  EXPECT_EQ(log, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+  EXPECT_EQ(c.Count, 0);
+  EXPECT_EQ(c.Limit, 4);  // the array is kept
+}
+
 TEST(SortedCollection, DuplicatesAndSearch) {
   IntSorted c(10, 10);
   int32_t index = -5;
@@ -156,6 +175,13 @@ TEST(SortedCollection, ResortAfterKeysChanged) {
   EXPECT_EQ(c.At(0), Item(b));
   EXPECT_EQ(c.At(2), Item(a));
   EXPECT_EQ(c.Count, 3);
+
+  // A key that became equal to another one: the refused item stays, beside its equal.
+  d->value = 2;
+  c.Resort();
+  ASSERT_EQ(c.Count, 3);
+  for (auto* p : {a, b, d}) EXPECT_NE(c.IndexOfPointer(Item(p)), -1);
+  for (int32_t i = 1; i < c.Count; ++i) EXPECT_LE(c.AtAs<Counted>(i - 1)->value, c.AtAs<Counted>(i)->value);
 }
 
 // A streamable item for the object-record round trip.
@@ -200,19 +226,23 @@ TEST(CollectionStream, RoundTripAndLayout) {
 }
 
 TEST(CollectionStream, DamagedStreamsAreRefused) {
-  // stored count above stored limit
+  // stored count above stored limit: refused before anything changes
   TMemoryStream a;
   a.WriteString(std::string("\x05\x00\x02\x00\x00\x00", 6));
   a.SetPosition(0);
-  PointList l1(0, 0);
-  EXPECT_THROW(l1.Load(a), CollException);
+  PointList l1(1, 0);
+  l1.Insert(static_cast<TObject*>(new Point));
+  EXPECT_EQ(ErrorText([&] { l1.Load(a); }), "Internal error -- Collection underflow - cannot shrink!");
+  EXPECT_EQ(l1.Count, 1);
+  EXPECT_NE(l1.At(0), nullptr);
 
-  // count promises more items than the stream holds
+  // count promises more items than the stream holds: the items read are freed, none half-kept
   TMemoryStream b;
   b.WriteString(std::string("\x02\x00\x02\x00\x00\x00\x4d\x00\x01\x00\x00\x00", 12));
   b.SetPosition(0);
   PointList l2(0, 0);
   EXPECT_THROW(l2.Load(b), CollException);
+  EXPECT_EQ(l2.Count, 0);
 
   // an unexpected type number
   TMemoryStream c;
@@ -254,7 +284,7 @@ TEST(Stacks, RealStack) {
   TRealStack s(4, 4);
   s.Push(1.5);
   s.Push(2.5);
-  std::unique_ptr<TRealStack> copy(TRealStack::CreateCopy(s));
+  auto copy = TRealStack::CreateCopy(s);
   EXPECT_TRUE(copy->Equals(s));
   copy->Push(0.0);
   EXPECT_FALSE(copy->Equals(s));

@@ -6,6 +6,7 @@
 
 #include "KestoColl.h"
 #include "KestoObject.h"
+#include "NumberText.h"
 
 namespace {
 
@@ -102,6 +103,44 @@ TEST(KestoColl, RepositionKeepsTheCollectionFlag) {
   TKestoObject outsider("q");
   c.Reposition(&outsider);  // not in the collection: nothing happens
   EXPECT_EQ(c.Count, 2);
+}
+
+TEST(KestoColl, RepositionOntoATakenNameKeepsTheOrder) {
+  TKestoColl c(8, 8);
+  auto* first = new TKestoObject("a");
+  for (TKestoObject* o : {first, new TKestoObject("b"), new TKestoObject("c"), new TKestoObject("d"),
+                          new TKestoObject("e")})
+    c.Insert(static_cast<TObject*>(o));
+  first->SetName("e");
+  c.Reposition(first);
+  ASSERT_EQ(c.Count, 5);
+  EXPECT_NE(c.IndexOfPointer(static_cast<TObject*>(first)), -1);
+  // Left at its old place the item would hide the others from the binary search.
+  for (const char* n : {"b", "c", "d", "e"}) EXPECT_NE(c.FindByName(n), nullptr) << n;
+  for (int32_t i = 1; i < c.Count; ++i) EXPECT_LE(CompareNames(c.ItemAt(i - 1)->Name(), c.ItemAt(i)->Name()), 0);
+}
+
+TEST(KestoColl, DeleteAndFreeActsOnThatItemOnly) {
+  int freed = 0;
+  TKestoColl c(4, 4);
+  auto* a = new Tracked("a", &freed);
+  auto* b = new Tracked("b", &freed);
+  c.Insert(static_cast<TObject*>(a));
+  c.Insert(static_cast<TObject*>(b));
+
+  // An outsider that merely shares a name takes no member with it.
+  auto outsider = std::make_unique<Tracked>("a", &freed);
+  EXPECT_THROW(c.DeleteAndFree(static_cast<TObject*>(outsider.get())), CollException);
+  EXPECT_EQ(c.Count, 2);
+  EXPECT_EQ(freed, 0);
+
+  // A member renamed onto another's name, not yet repositioned: deleting that other one
+  // takes exactly it, although the key search lands on the renamed member first.
+  a->SetName("b");
+  c.DeleteAndFree(static_cast<TObject*>(b));
+  ASSERT_EQ(c.Count, 1);
+  EXPECT_EQ(c.At(0), static_cast<TObject*>(a));
+  EXPECT_EQ(freed, 1);
 }
 
 TEST(KestoObject, AttachedObjectIsOwned) {

@@ -72,6 +72,8 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
       int64_t wanted = end;
       Realloc(wanted);
     }
+    // A write behind the end leaves zeros in the gap, never old heap bytes.
+    if (position_ > size_) std::memset(memory_ + size_, 0, static_cast<size_t>(position_ - size_));
     size_ = end;
   }
   std::memcpy(memory_ + position_, buffer, static_cast<size_t>(count));
@@ -95,6 +97,7 @@ void TMemoryStream::SetSize(int64_t newSize) {
     int64_t wanted = newSize;
     Realloc(wanted);
   }
+  if (newSize > size_) std::memset(memory_ + size_, 0, static_cast<size_t>(newSize - size_));
   size_ = newSize;
   if (position_ > size_) position_ = size_;
 }

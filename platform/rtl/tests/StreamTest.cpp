@@ -36,6 +36,18 @@ TEST(MemoryStream, ReadWriteSeek) {
   EXPECT_EQ(s.Position(), 5);
 }
 
+TEST(MemoryStream, GrowingLeavesZerosNotOldBytes) {
+  TMemoryStream s;
+  s.WriteString("abcdef");
+  s.SetSize(2);
+  s.SetSize(4);  // the bytes "cd" are gone, not back
+  EXPECT_EQ(s.DataString(), std::string("ab\0\0", 4));
+  s.SetSize(1);
+  s.SetPosition(3);  // a write behind the end
+  s.WriteString("z");
+  EXPECT_EQ(s.DataString(), std::string("a\0\0z", 4));
+}
+
 class FileStreamTest : public ::testing::Test {
 protected:
   void SetUp() override {
