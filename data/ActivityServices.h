@@ -1,9 +1,14 @@
 #pragma once
 // What the measurement store needs of the open activity and of its interface box: the
-// connector positions of the box window and the activity's tables. The activity documents and
-// the interface boxes implement these; until they install one, no activity is open.
+// connector positions of the box window, the measurement options and the activity's tables. The
+// activity documents and the interface boxes implement these; until they install one, no activity
+// is open.
 #include <cstdint>
+#include <string>
 
+class TColumnCollection;
+class TColumnType;
+class TObject;
 class tMeasureColl;
 
 // A connector position of the box window as the run's digital-bit lookup sees it.
@@ -21,14 +26,29 @@ public:
   virtual ~TBoxPositions() = default;
   // The record of connector position Position (1..32); false when there is none.
   virtual bool ActuatorPosDesc(uint8_t Position, TActuatorPosDesc& Desc) const = 0;
+  // Adds to the current measurement one channel for every connector position that holds a
+  // sensor window.
+  virtual void AddChannelsToMeasurement() const = 0;
 };
 
 // The first bit of the group that holds Bit; Bit itself when not grouped (or no group size).
 uint8_t GroupStartBit(bool Grouped, uint8_t Bit, uint8_t GroupSize);
 
+// Three bytes of the activity's measurement options record.
+struct TMeasurementOptions {
+  uint8_t Method = 1;         // 1 time-based, 3 event-based
+  uint8_t FrequencyUnit = 0;  // with method 1, the values 3 and 4 mark a manual measurement
+  uint8_t TimeUnit = 1;       // 0 millisecond, 1 second, 2 minute, 3 hour: how measured times are stored
+};
+
 class TActivityServices {
 public:
   virtual ~TActivityServices() = default;
+  virtual TMeasurementOptions MeasurementOptions() const = 0;
+  // Whether no column of source kind Kind other than Except bears Name (exact text) in a table of
+  // the activity other than SkipTable, nor in Columns (nil: none).
+  virtual bool IsColumnNameFree(const std::string& Name, TColumnCollection* Columns, const TColumnType* Except,
+                                const TObject* SkipTable, uint8_t Kind) const = 0;
   // The activity's box window; nil when the activity has no interface.
   virtual const TBoxPositions* BoxWindow() const = 0;
   // Binds the activity's table collection to Run again, after channels were removed.

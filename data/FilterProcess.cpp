@@ -118,6 +118,27 @@ void CopyInto(TPoints& list, const std::vector<double>& values) {
   for (double v : values) list.Add(v);
 }
 
+// Points OldCount + 1 .. InputCount were appended to the input of a successful calculation
+// over rising x, each x above the one before.
+bool AppendedRising(const TProcess& p, int32_t oldCount) {
+  const int32_t n = p.InputCount();
+  if (!p.Valid || oldCount < 1 || n <= oldCount || p.OutputCount() != oldCount) return false;
+  if (oldCount > 1 && !(p.InputX.Value(oldCount) > p.InputX.Value(oldCount - 1))) return false;
+  for (int32_t i = oldCount + 1; i <= n; ++i)
+    if (!(p.InputX.Value(i) > p.InputX.Value(i - 1))) return false;
+  return true;
+}
+
+// Output point i becomes v: replaced when it exists, appended (with its x) when it is the next.
+void PutOutput(TProcess& p, int32_t i, double v) {
+  if (i <= p.OutputCount()) {
+    p.OutputY.SetValue(i, v);
+  } else {
+    p.OutputX.Add(p.InputX.Value(i));
+    p.OutputY.Add(v);
+  }
+}
+
 }  // namespace
 
 // ---- filter --------------------------------------------------------------------------------
@@ -173,6 +194,20 @@ bool tintegral::Calculate(int32_t, double A, double) {
   return true;
 }
 
+int32_t tintegral::ExtendCalculation(int32_t OldCount) {
+  if (!AppendedRising(*this, OldCount)) return 0;
+  const int32_t n = InputCount();
+  double o = OutputY.Value(OldCount);
+  for (int32_t i = OldCount + 1; i <= n; ++i) {
+    const double x0 = InputX.Value(i - 1), x1 = InputX.Value(i);
+    const double y0 = InputY.Value(i - 1), y1 = InputY.Value(i);
+    // The same sum as Calculate's, term by term.
+    o = o + ((y0 + y1) * (x1 - x0)) / 2;
+    PutOutput(*this, i, o);
+  }
+  return OldCount + 1;
+}
+
 void tintegral::FormulaText(std::string& Text, const std::string& ColumnName) {
   Text = ProcessKeyword(KeywordIntegral) + "(" + ColumnName + ";" + ProcessFloatText(StartValue) + ")";
 }
@@ -226,6 +261,30 @@ bool tderivative::Calculate(int32_t, double, double) {
   return true;
 }
 
+int32_t tderivative::ExtendCalculation(int32_t OldCount) {
+  if (!AppendedRising(*this, OldCount) || OldCount < 3) return 0;
+  const int32_t n = InputCount();
+  // Every point changes where the stencil widens.
+  if (OldCount < WideStencilPoints && n >= WideStencilPoints) return 0;
+  auto slope = [&](int32_t a, int32_t b, int32_t c) {
+    return ParabolaSlope(InputX.Value(a), InputY.Value(a), InputX.Value(b), InputY.Value(b), InputX.Value(c),
+                         InputY.Value(c));
+  };
+  // The points before the old last but one keep their neighbours.
+  const int32_t first = OldCount - 1;
+  for (int32_t i = first; i <= n; ++i) {
+    double d = 0.0;
+    if (n < WideStencilPoints)
+      d = i < n ? slope(i - 1, i, i + 1) : slope(n - 2, n, n - 1);
+    else if (i <= n - 2)
+      d = slope(i - 2, i, i + 2);
+    else
+      d = i == n - 1 ? slope(n - 5, n - 1, n - 3) : slope(n - 4, n, n - 2);
+    PutOutput(*this, i, d);
+  }
+  return first;
+}
+
 bool tderivative::HasParameter() { return false; }
 
 void tderivative::FormulaText(std::string& Text, const std::string& ColumnName) {
@@ -258,6 +317,18 @@ bool t2ndDerivative::Calculate(int32_t, double, double) {
   }
   Valid = answer;
   return answer;
+}
+
+int32_t t2ndDerivative::ExtendCalculation(int32_t OldCount) {
+  if (!AppendedRising(*this, OldCount) || OldCount < 3) return 0;
+  const int32_t n = InputCount();
+  auto curvature = [&](int32_t b) {
+    return ParabolaCurvature(InputX.Value(b - 1), InputY.Value(b - 1), InputX.Value(b), InputY.Value(b),
+                             InputX.Value(b + 1), InputY.Value(b + 1));
+  };
+  // The old last point was the end's; from there on every point is new or interior.
+  for (int32_t i = OldCount; i <= n; ++i) PutOutput(*this, i, curvature(i < n ? i : n - 1));
+  return OldCount;
 }
 
 bool t2ndDerivative::HasParameter() { return false; }

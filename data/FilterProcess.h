@@ -21,6 +21,7 @@ public:
 class tintegral : public TProcess {
 public:
   bool Calculate(int32_t Count, double A, double B) override;
+  int32_t ExtendCalculation(int32_t OldCount) override;
   void FormulaText(std::string& Text, const std::string& ColumnName) override;
 
   double StartValue = 0.0;
@@ -31,6 +32,7 @@ public:
 class tderivative : public TProcess {
 public:
   bool Calculate(int32_t Count, double A, double B) override;
+  int32_t ExtendCalculation(int32_t OldCount) override;
   bool HasParameter() override;
   void FormulaText(std::string& Text, const std::string& ColumnName) override;
 };
@@ -39,6 +41,7 @@ public:
 class t2ndDerivative : public TProcess {
 public:
   bool Calculate(int32_t Count, double A, double B) override;
+  int32_t ExtendCalculation(int32_t OldCount) override;
   bool HasParameter() override;
   void FormulaText(std::string& Text, const std::string& ColumnName) override;
 };

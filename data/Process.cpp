@@ -60,6 +60,7 @@ int32_t TProcess::ParameterChoiceCount() { return 0; }
 int32_t TProcess::ParameterChoice(int32_t) { return 0; }
 int32_t TProcess::DefaultParameterChoice() { return 0; }
 double TProcess::AutomaticParameter() { return 0.0; }
+int32_t TProcess::ExtendCalculation(int32_t) { return 0; }
 
 void TProcess::ClearInput() {
   InputX.Clear();

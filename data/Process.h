@@ -61,6 +61,10 @@ public:
   virtual int32_t ParameterChoice(int32_t Index);
   virtual int32_t DefaultParameterChoice();
   virtual double AutomaticParameter();
+  // After points were appended to the input of a successful calculation, each with x above
+  // every earlier one, brings the output up to date as Calculate would and answers the first
+  // output point that changed; 0 when it cannot (then Calculate must run again).
+  virtual int32_t ExtendCalculation(int32_t OldCount);
 
   void ClearInput();
   int32_t InputCount() const;

@@ -689,3 +689,27 @@ void SmoothingSplineEval(int N, int NPoints, int DataSets, int K, int Deriv, con
     }
   }
 }
+
+void SmoothingSplineEvalSolved(int N, int NPoints, int K, int Deriv, const double* T, double* V, const double* Work,
+                               int& Err) {
+  Err = 0;
+  if (Deriv < 0 || Deriv >= K)
+    Err = 4;
+  else if (K < 1)
+    Err = 5;
+  if (Err != 0) return;
+  // The knots and the coefficients, where SmoothingSplineEval keeps them.
+  const double* t = Work;
+  const double* b = Work + N + K;
+  std::vector<double> scratch(3 * static_cast<std::size_t>(K));
+  int memory = 1;
+  for (int j = 0; j < NPoints; ++j) {
+    int flag = 0;
+    int at = FindInterval(t, N + K, T[j], memory, flag);
+    if (flag < 0)
+      at = K;
+    else if (T[j] >= t[N + K - 1])
+      at = N;
+    V[j] = BSplineDerivativeValue(t, b, K, Deriv, at, T[j], scratch.data());
+  }
+}

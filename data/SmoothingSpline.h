@@ -50,3 +50,10 @@ void SmoothingSplineFit(int N, int DataSets, int M, const double* X, const doubl
 // interpolation system is singular; 4 Deriv outside 0..K-1; 5 K < 1; 6 X not strictly increasing.
 void SmoothingSplineEval(int N, int NPoints, int DataSets, int K, int Deriv, const double* X,
                          const double* C, const double* T, double* V, double* Work, int& Err);
+
+// Evaluates the Deriv-th derivative, at the NPoints points T into V, of the interpolant that a
+// successful SmoothingSplineEval with DataSets 1 and the same N and K left in Work, without
+// solving for it again; the values are those SmoothingSplineEval gives. Err: 4 Deriv outside
+// 0..K-1, 5 K < 1.
+void SmoothingSplineEvalSolved(int N, int NPoints, int K, int Deriv, const double* T, double* V, const double* Work,
+                               int& Err);

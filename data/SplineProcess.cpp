@@ -26,6 +26,7 @@ TGenSpline::~TGenSpline() = default;
 void TGenSpline::SetDerivativeOrder(int32_t D) { DerivativeOrder = D; }
 
 int TGenSpline::Fit(double& P) {
+  Solved = false;
   const int n = InputCount();
   KnotCount = n;
   Knots = InputX.ToVector();
@@ -85,6 +86,7 @@ bool TGenSpline::Calculate(int32_t Count, double A, double) {
       SmoothingSplineEval(n, static_cast<int>(at.size()), DataSets, SplineOrder, DerivativeOrder, Knots.data(),
                           Smoothed.data(), at.data(), values.data(), EvalWork.data(), err);
       Valid = err == 0;
+      Solved = Valid && DataSets == 1;
       for (double v : values) OutputY.Add(v);
       ResultCode = 0;
     }
@@ -99,12 +101,18 @@ double TGenSpline::ValueAt(double X) {
   if (!Rising) X = -X;
   try {
     const int n = static_cast<int>(std::min(Knots.size(), Smoothed.size()));
-    EvalWork.assign(std::max(EvalWork.size(), static_cast<size_t>(SmoothingSplineEvalWorkSize(n, SplineOrder))),
-                    0.0);
     double value = 0.0;
     int err = 0;
-    SmoothingSplineEval(n, EvalCount, DataSets, SplineOrder, DerivativeOrder, Knots.data(), Smoothed.data(), &X,
-                        &value, EvalWork.data(), err);
+    if (Solved) {
+      // The interpolant does not change between evaluations: it is not solved again.
+      SmoothingSplineEvalSolved(n, 1, SplineOrder, DerivativeOrder, &X, &value, EvalWork.data(), err);
+    } else {
+      EvalWork.assign(std::max(EvalWork.size(), static_cast<size_t>(SmoothingSplineEvalWorkSize(n, SplineOrder))),
+                      0.0);
+      SmoothingSplineEval(n, EvalCount, DataSets, SplineOrder, DerivativeOrder, Knots.data(), Smoothed.data(), &X,
+                          &value, EvalWork.data(), err);
+      Solved = err == 0 && EvalCount == 1 && DataSets == 1;
+    }
     if (err != 0) return std::numeric_limits<double>::quiet_NaN();
     return value;
   } catch (const std::exception&) {

@@ -33,6 +33,8 @@ public:
   std::vector<double> Knots;
   std::vector<double> Smoothed;
   std::vector<double> EvalWork;
+  // EvalWork holds the interpolant of the current fit, solved once for all later evaluations.
+  bool Solved = false;
 
 private:
   // The fit of the current input into Knots and Smoothed; answers the solver's code.

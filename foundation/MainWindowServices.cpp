@@ -42,6 +42,16 @@ void SetStatusText(const std::string& Text) {
 
 void SetStatusTextHandler(TStatusTextHandler Handler) { gStatusText = std::move(Handler); }
 
+namespace {
+TRememberChangesHandler gRememberChanges;
+}  // namespace
+
+void RememberChanges(bool Begin) {
+  if (gRememberChanges) gRememberChanges(Begin);
+}
+
+void SetRememberChangesHandler(TRememberChangesHandler Handler) { gRememberChanges = std::move(Handler); }
+
 bool MeasurementChangeFlag = true;
 bool StopRequested = false;
 bool QuickRun = false;

@@ -35,6 +35,14 @@ using TStatusTextHandler = std::function<void(const std::string& Text)>;
 // The shell's label; tests install their own. An empty handler removes it.
 void SetStatusTextHandler(TStatusTextHandler Handler);
 
+// Nesting of the table-changed notices: a begin at depth 0 starts collecting them, the matching
+// end hands each collected table once to the panes. Nothing happens before the shell has
+// installed its handler.
+void RememberChanges(bool Begin);
+using TRememberChangesHandler = std::function<void(bool Begin)>;
+// The main window's collector; tests install their own. An empty handler removes it.
+void SetRememberChangesHandler(TRememberChangesHandler Handler);
+
 // True normally; while false the main window ignores the measurement's row notices.
 extern bool MeasurementChangeFlag;
 // The run is to stop: set by Escape, the stop button and the driver; cleared when a run starts.

@@ -116,16 +116,24 @@ public:
     Desc = Positions[Position - 1];
     return true;
   }
+  void AddChannelsToMeasurement() const override { ++ChannelsAdded; }
   TActuatorPosDesc Positions[32];
+  mutable int ChannelsAdded = 0;
 };
 
 // An open activity: the box window above, and a record of what the run asked of the tables.
 class ActivityStandIn : public TActivityServices {
 public:
+  TMeasurementOptions MeasurementOptions() const override { return Options; }
+  bool IsColumnNameFree(const std::string&, TColumnCollection*, const TColumnType*, const TObject*,
+                        uint8_t) const override {
+    return true;
+  }
   const TBoxPositions* BoxWindow() const override { return HasBox ? &Box : nullptr; }
   void AttachMeasurement(tMeasureColl* Run) override { Attached.push_back(Run); }
   void ClearEarlierRunChannels(uint16_t Position) override { Cleared.push_back(Position); }
 
+  TMeasurementOptions Options;
   bool HasBox = true;
   BoxStandIn Box;
   std::vector<tMeasureColl*> Attached;

@@ -1,0 +1,867 @@
+#include "ColumnCollection.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+#include "ActivityServices.h"
+#include "FormulaSyntax.h"
+#include "MainWindowServices.h"
+#include "MeasureColl.h"
+#include "Messages.h"
+#include "NumberText.h"
+#include "TableIdentifiers.h"
+#include "TableNotices.h"
+#include "TimeUnits.h"
+
+namespace {
+
+constexpr int32_t MaxColumns = 8;
+
+// Sets a flag for the life of a scope, also when it is left by an exception.
+class TFlagScope {
+public:
+  explicit TFlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~TFlagScope() { flag_ = false; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+  bool& flag_;
+};
+
+bool IsMeasuredKind(uint8_t kind) {
+  return kind == ChanKind::Sensor || kind == ChanKind::NamedChannel || kind == ChanKind::TimeInterval;
+}
+
+bool ShownAndNotManual(const TColumnType& c) { return !c.Hidden && c.Kind() != ChanKind::Manual; }
+
+}  // namespace
+
+bool IsEventBasedActivity() {
+  const TActivityServices* activity = CurrentActivity();
+  return activity && activity->MeasurementOptions().Method == 3;
+}
+
+bool IsManualActivity() {
+  const TActivityServices* activity = CurrentActivity();
+  if (!activity) return false;
+  const TMeasurementOptions options = activity->MeasurementOptions();
+  return options.Method == 1 && (options.FrequencyUnit == 3 || options.FrequencyUnit == 4);
+}
+
+// ---- the collection ------------------------------------------------------------------------
+
+TColumnCollection::TColumnCollection(int32_t ALimit, int32_t ADelta, int32_t AFixedRows)
+    : tOWLsortedCollection(ALimit, ADelta),
+      FixedRows(AFixedRows),
+      OldXValues(std::make_unique<TValueColl>()),
+      OldYValues(std::make_unique<TValueColl>()) {
+  Duplicates = false;
+}
+
+TColumnCollection::~TColumnCollection() {
+  OldXValues.reset();
+  OldYValues.reset();
+  UndoRows.clear();
+  FreeAll();
+  ForgetTableColumns(this);
+}
+
+int TColumnCollection::Compare(void* Key1, void* Key2) {
+  const int32_t a = *static_cast<const int32_t*>(Key1), b = *static_cast<const int32_t*>(Key2);
+  return a == b ? 0 : (a < b ? -1 : 1);
+}
+
+void* TColumnCollection::KeyOf(void* Item) {
+  return &static_cast<TColumnType*>(static_cast<TObject*>(Item))->Number;
+}
+
+bool TColumnCollection::Insert(void* Item) {
+  TColumnType& c = *static_cast<TColumnType*>(static_cast<TObject*>(Item));
+  int32_t index = 0;
+  // Numbers are 1..8: a number from a file beyond them is given a free one like a clash.
+  if (c.Number < 1 || c.Number > MaxColumns || Search(&c.Number, index)) c.Number = FreeColumnNumber();
+  if (c.Number <= 0) return false;
+  const bool taken = tOWLsortedCollection::Insert(Item);
+  UpdateScales();
+  return taken;
+}
+
+std::unique_ptr<TColumnType> TColumnCollection::InsertColumn(std::unique_ptr<TColumnType> AColumn) {
+  if (AColumn && Insert(static_cast<TObject*>(AColumn.get()))) AColumn.release();
+  return AColumn;
+}
+
+int32_t TColumnCollection::FreeColumnNumber() {
+  if (Count == 0) return 1;
+  if (Count >= MaxColumns) return 0;
+  const int32_t last = Column(Count - 1)->Number;
+  if (last < MaxColumns) return last + 1;
+  for (int32_t n = MaxColumns; n >= 1; --n) {
+    int32_t index = 0;
+    if (!Search(&n, index)) return n;
+  }
+  return 0;
+}
+
+void TColumnCollection::InsertColumnAt(int32_t AIndex, std::unique_ptr<TColumnType> AColumn) {
+  if (!AColumn) return;
+  AtInsert(AIndex, static_cast<TObject*>(AColumn.get()));
+  AColumn.release();
+  UpdateScales();
+}
+
+std::unique_ptr<TColumnType> TColumnCollection::RemoveColumn(int32_t AIndex) {
+  std::unique_ptr<TColumnType> column(Column(AIndex));
+  AtDelete(AIndex);
+  UpdateScales();
+  return column;
+}
+
+void TColumnCollection::DeleteColumn(int32_t AIndex) {
+  AtFree(AIndex);
+  UpdateScales();
+}
+
+void TColumnCollection::DeleteManualColumns() {
+  for (int32_t i = Count - 1; i >= 0; --i)
+    if (Column(i)->Kind() == ChanKind::Manual) DeleteColumn(i);
+}
+
+void TColumnCollection::AddDefaultManualColumns() {
+  static constexpr uint8_t DefaultColours[MaxColumns] = {8, 1, 2, 3, 4, 5, 6, 7};
+  uint8_t lineKind = 1, marker = 3;
+  if (IsEventBasedActivity()) {
+    lineKind = 0;
+  } else if (IsManualActivity()) {
+    lineKind = 0;
+    marker = 17;
+  }
+  const bool hadX = XColumn() != nullptr;
+  for (int32_t n = 1; n <= MaxColumns; ++n) {
+    if (Count >= n && Column(n - 1)->Number == n) continue;
+    const uint8_t colour = DefaultColours[n - 1];
+    InsertColumnAt(n - 1, std::make_unique<TColumnType>(
+                              "", "", std::make_unique<TChanDescription>(ChanKind::Manual, 0, "", nullptr), 1, 0.0,
+                              10.0, colour, lineKind, 1, marker, 1, n, false, false, false,
+                              n == 1 && !hadX ? AxisX : AxisY1, colour, 0));
+  }
+}
+
+bool TColumnCollection::HasSeveralYColumns() {
+  int32_t n = 0;
+  for (int32_t i = 0; i < Count; ++i) {
+    const TColumnType& c = *Column(i);
+    if (!c.Hidden && (c.AxisRole == AxisY1 || c.AxisRole == AxisY2)) ++n;
+  }
+  return n > 1;
+}
+
+void TColumnCollection::UpdateScales() {
+  Y1Min = Y1Max = Y2Min = Y2Max = XMin = XMax = 0.0;
+  HasY1Column = HasY2Column = HasXColumn = false;
+  bool firstY1 = true, firstY2 = true, firstX = true;
+  TColumnType* lastY1 = nullptr;
+  TColumnType* lastY2 = nullptr;
+  auto widen = [](bool& first, double& lo, double& hi, double a, double b) {
+    if (first || a < lo) lo = a;
+    if (first || b > hi) hi = b;
+    first = false;
+  };
+  for (int32_t i = 0; i < Count; ++i) {
+    TColumnType& c = *Column(i);
+    if (c.Kind() == ChanKind::Manual || c.Hidden) continue;
+    switch (c.AxisRole) {
+      case AxisY1:
+        HasY1Column = true;
+        lastY1 = &c;
+        widen(firstY1, Y1Min, Y1Max, c.Minimum, c.Maximum);
+        break;
+      case AxisY2:
+        HasY2Column = true;
+        lastY2 = &c;
+        widen(firstY2, Y2Min, Y2Max, c.Minimum, c.Maximum);
+        break;
+      case AxisX:
+        HasXColumn = true;
+        widen(firstX, XMin, XMax, c.Minimum, c.Maximum);
+        XIndex = i;
+        break;
+    }
+  }
+  if (HasOld) {
+    OldXScale = TimeScale(XColumn(), Oldkoefx);
+    OldYScale = TimeScale(Oldaxis == 0 ? lastY1 : lastY2, Oldkoefy);
+    HasXColumn = true;
+    widen(firstX, XMin, XMax, (oldXmin + OldShift) * OldXScale, (OldXmax + OldShift) * OldXScale);
+    if (Oldaxis != 0) {
+      HasY2Column = true;
+      widen(firstY2, Y2Min, Y2Max, oldYmin * OldYScale, OldYmax * OldYScale);
+    } else {
+      HasY1Column = true;
+      widen(firstY1, Y1Min, Y1Max, oldYmin * OldYScale, OldYmax * OldYScale);
+    }
+  }
+  for (auto [lo, hi] : {std::pair{&Y1Min, &Y1Max}, std::pair{&Y2Min, &Y2Max}, std::pair{&XMin, &XMax}}) {
+    if (!(*lo < *hi)) {
+      *lo = 0.0;
+      *hi = 10.0;
+    }
+  }
+}
+
+// ---- cells ---------------------------------------------------------------------------------
+
+double TColumnCollection::SourceValue(TColumnType& C, int32_t Row, uint8_t& Status, tMeasureColl* Measurement,
+                                      int32_t Run, uint8_t TimeBase) {
+  switch (C.Kind()) {
+    case ChanKind::Sensor:
+    case ChanKind::NamedChannel:
+    case ChanKind::TimeInterval: {
+      const int32_t channel =
+          Run == -1 ? C.ChannelIndex : (Run >= 0 && Run < C.RunChannels.Count ? C.RunChannels.Value(Run) : -1);
+      double value = 0.0;
+      if (Measurement) {
+        value = Measurement->GetValue(channel, Row, Status);
+      } else {
+        Status = ValueStatus::Invalid;
+      }
+      if (Status == ValueStatus::Valid && C.TimeUnit != 0)
+        value *= TimeBase == CurrentTimeBase ? TimeUnitToColumnCoef(C.TimeUnit) : TimeUnitCoef(C.TimeUnit, TimeBase);
+      if (Status == ValueStatus::NoValue) Status = ValueStatus::EmptyRow;
+      return value;
+    }
+    case ChanKind::Formula: {
+      // An earlier run: as stored, never computed.
+      double value = 0.0;
+      Status = ValueStatus::NoValue;
+      if (Run >= 0 && Run < C.RunValues.Count) C.RunValuesAt(Run)->GetValue(Row, Status, value);
+      return value;
+    }
+    case ChanKind::ValueList: {
+      double value = 0.0;
+      Status = ValueStatus::NoValue;
+      if (Run == -1)
+        C.Values->GetValue(Row, Status, value);
+      else if (Run >= 0 && Run < C.RunValues.Count)
+        C.RunValuesAt(Run)->GetValue(Row, Status, value);
+      if (Status == ValueStatus::NoValue) Status = ValueStatus::EmptyRow;
+      return value;
+    }
+    case ChanKind::TableFormula:
+    case ChanKind::TableValues: {
+      TColumnCollection* linked = C.Source->SourceObject ? ColumnsOfTable(C.Source->SourceObject) : nullptr;
+      const int32_t position = C.Source->Number;
+      // A link leads to a formula or value-list column: a link to a link would be a broken one,
+      // which could lead round in a circle.
+      const bool toLink = linked && position >= 1 && position <= linked->Count &&
+                          (linked->At0(position - 1)->Kind() == ChanKind::TableFormula ||
+                           linked->At0(position - 1)->Kind() == ChanKind::TableValues);
+      if (!linked || toLink) {
+        Status = ValueStatus::Invalid;
+        return 0.0;
+      }
+      return linked->Value(position, Row, Status, Measurement, Run, CurrentTimeBase);
+    }
+    case ChanKind::RowNumber:
+      Status = ValueStatus::Valid;
+      return static_cast<double>(Row);
+    case ChanKind::Sequence: {
+      Status = ValueStatus::Valid;
+      const int32_t rows = RowCount();
+      if (rows < 2) return C.Minimum;
+      return C.Minimum + (C.Maximum - C.Minimum) / static_cast<double>(rows - 1) * static_cast<double>(Row - 1);
+    }
+  }
+  // Manual input, digital and no source hold no values: an empty cell.
+  Status = ValueStatus::EmptyRow;
+  return 0.0;
+}
+
+bool TColumnCollection::SetValueAndPropagate(int32_t Position, int32_t Row, uint8_t Status, double AValue) {
+  if (Position < 1 || Position > Count) return false;
+  TColumnType& c = *At0(Position - 1);
+  if (Status != CellStatus::KeepStored) {
+    c.Values->SetValue(Row, Status, AValue);
+    if (Row <= c.FilledRows) c.FilledRows = std::max(Row - 1, 0);
+  }
+  c.ResetProcesses();
+  DropProcessesOverX(c);
+  // A column that is already passing on its changes reads itself: what it reads is marked.
+  if (c.Propagating) return false;
+  TFlagScope propagating(c.Propagating);
+  return PropagateFrom(c, Position, Row);
+}
+
+bool TColumnCollection::PropagateFrom(TColumnType& C, int32_t Position, int32_t Row) {
+  bool changed = false;
+  if (C.Dependents && C.Dependents->Count > 0) {
+    ttabptrcollection tables;
+    for (int32_t i = 0; i < C.Dependents->Count; ++i) {
+      const tColumnRec* rec = C.Dependents->Rec(i);
+      if (!rec->Table) continue;
+      if (TColumnCollection* columns = ColumnsOfTable(rec->Table)) {
+        columns->SetValueAndPropagate(rec->ColumnIndex + 1, Row, ValueStatus::NoValue, 0.0);
+        tables.Add(rec->Table);
+        changed = true;
+      }
+    }
+    for (int32_t i = 0; i < tables.Count; ++i) SendTableNotice(platform::WM_TABLE_DATA_CHANGED, tables.Table(i));
+  }
+  const int32_t p = Position - 1;
+  for (int32_t i = 0; i < Count; ++i) {
+    TColumnType& d = *At0(i);
+    const int32_t position = i + 1;
+    if (InColumnSet(d.WholeColumnDependencies, p)) {
+      if (d.Kind() == ChanKind::Formula)
+        InvalidateFormulaColumn(position);
+      else
+        d.ResetProcesses();
+      changed = true;
+    } else if (d.Kind() == ChanKind::Formula) {
+      if (InColumnSet(d.PreviousRowDependencies, p)) {
+        SetValueAndPropagate(position, Row, ValueStatus::NoValue, 0.0);
+        if (Row > 1) SetValueAndPropagate(position, Row - 1, ValueStatus::NoValue, 0.0);
+        SetValueAndPropagate(position, Row + 1, ValueStatus::NoValue, 0.0);
+        changed = true;
+      } else if (InColumnSet(d.WindowDependencies, p)) {
+        for (const int32_t r : {Row - 2, Row - 1, Row + 2, Row + 1})
+          if (r >= 1) SetValueAndPropagate(position, r, ValueStatus::NoValue, 0.0);
+        changed = true;
+      } else if (InColumnSet(d.DirectDependencies, p)) {
+        SetValueAndPropagate(position, Row, ValueStatus::NoValue, 0.0);
+        changed = true;
+      }
+    }
+  }
+  return changed;
+}
+
+bool TColumnCollection::InvalidateFormulaColumn(int32_t Position) {
+  if (Position < 1 || Position > Count) return false;
+  TColumnType& c = *At0(Position - 1);
+  bool had = c.Values->Count > 0;
+  c.Values->Clear();
+  c.ForgetComputedRows();
+  c.ResetProcesses();
+  DropProcessesOverX(c);
+  // A circular formula comes back here through what it reads: that is emptied already.
+  if (c.Invalidating) return had;
+  TFlagScope invalidating(c.Invalidating);
+  const int32_t p = Position - 1;
+  for (int32_t i = 0; i < Count; ++i) {
+    if (i == p) continue;
+    TColumnType& d = *At0(i);
+    if (d.Kind() != ChanKind::Formula) continue;
+    const TColumnSet reads =
+        d.DirectDependencies | d.PreviousRowDependencies | d.WholeColumnDependencies | d.WindowDependencies;
+    if (InColumnSet(reads, p) && InvalidateFormulaColumn(i + 1)) had = true;
+  }
+  if (c.Dependents && c.Dependents->Count > 0) {
+    ttabptrcollection tables;
+    for (int32_t i = 0; i < c.Dependents->Count; ++i) {
+      const tColumnRec* rec = c.Dependents->Rec(i);
+      if (!rec->Table) continue;
+      TColumnCollection* columns = ColumnsOfTable(rec->Table);
+      if (columns && columns->InvalidateFormulaColumn(rec->ColumnIndex + 1)) tables.Add(rec->Table);
+    }
+    // Posted: the notice names its table by identity, so a table freed meanwhile is skipped.
+    for (int32_t i = 0; i < tables.Count; ++i) PostTableNotice(platform::WM_TABLE_DATA_CHANGED, tables.Table(i));
+  }
+  return had;
+}
+
+void TColumnCollection::DropProcessesOverX(const TColumnType& C) {
+  if (XColumn() != &C) return;
+  for (int32_t i = 0; i < Count; ++i) At0(i)->DropProcesses();
+}
+
+void TColumnCollection::RecalcFormulas() {
+  for (int32_t i = 0; i < Count; ++i)
+    if (Column(i)->Kind() == ChanKind::Formula) InvalidateFormulaColumn(i + 1);
+}
+
+void TColumnCollection::RecalcAll() {
+  if (FixedRows == -1) return;
+  for (int32_t i = 0; i < Count; ++i) InvalidateFormulaColumn(i + 1);
+}
+
+void TColumnCollection::ComputeFormulaValues(tMeasureColl* Measurement) {
+  for (int32_t i = 0; i < Count; ++i) {
+    if (Column(i)->Kind() != ChanKind::Formula) continue;
+    const int32_t rows = RowCount();
+    for (int32_t r = 1; r <= rows; ++r) {
+      uint8_t status = 0;
+      Value(i + 1, r, status, Measurement, -1, CurrentTimeBase);
+    }
+  }
+}
+
+// ---- rows ----------------------------------------------------------------------------------
+
+void TColumnCollection::InsertRows(int32_t At, int32_t N) {
+  if (N <= 0) return;
+  for (int32_t i = 0; i < Count; ++i) {
+    TColumnType& c = *Column(i);
+    c.ResetProcesses();
+    if (c.Kind() == ChanKind::Formula) {
+      c.Values->InsertRange(At, N, ValueStatus::NoValue);
+      InvalidateFormulaColumn(i + 1);
+    } else if (c.Kind() == ChanKind::ValueList) {
+      c.Values->InsertRange(At, N, ValueStatus::EmptyRow);
+    }
+  }
+  if (FixedRows == -1) CurrentRows += N;
+}
+
+void TColumnCollection::DeleteRows(int32_t At, int32_t N) {
+  if (N <= 0) return;
+  // Rows beyond the row limit never hold a value: no undo record is kept for them.
+  const int32_t recorded = static_cast<int32_t>(std::clamp<int64_t>(int64_t{MaxValuesPerColumn} + 1 - At, 0, N));
+  UndoRows.reserve(UndoRows.size() + static_cast<size_t>(recorded));
+  for (int32_t r = At; r < At + recorded; ++r) {
+    tUndoRow undo;
+    undo.Row = r;
+    for (int32_t p = 1; p <= std::min(Count, MaxColumns); ++p) {
+      TColumnType& c = *Column(p - 1);
+      if (c.Kind() != ChanKind::ValueList) continue;
+      double value = 0.0;
+      uint8_t status = 0;
+      c.Values->GetValue(r, status, value);
+      undo.Slots[p - 1] = TValueRecord{status, value};
+    }
+    UndoRows.push_back(undo);
+  }
+  for (int32_t i = 0; i < Count; ++i) {
+    TColumnType& c = *Column(i);
+    c.ResetProcesses();
+    if (c.Kind() == ChanKind::Formula) {
+      c.Values->DeleteRange(At, N);
+      InvalidateFormulaColumn(i + 1);
+    } else if (c.Kind() == ChanKind::ValueList) {
+      c.Values->DeleteRange(At, N);
+    }
+  }
+  if (FixedRows == -1) {
+    // Rows past the end of the data delete nothing.
+    if (int64_t{CurrentRows} < int64_t{At} + N - 1)
+      CurrentRows = std::min(CurrentRows, std::max(At - 1, 0));
+    else
+      CurrentRows -= N;
+  }
+}
+
+bool TColumnCollection::UpdateRowCount(int32_t N) {
+  const bool grew = CurrentRows < N;
+  RememberChanges(true);
+  try {
+    if (grew && FixedRows == -1 && AppendRows(N)) {
+      RememberChanges(false);
+      CurrentRows = N;
+      return grew;
+    }
+    for (int32_t i = 0; i < Count; ++i) {
+      TColumnType& c = *Column(i);
+      const uint8_t kind = c.Kind();
+      if (IsMeasuredKind(kind) || kind == ChanKind::RowNumber || kind == ChanKind::Sequence) {
+        // These columns keep no values of their own: only what was computed from them goes.
+        for (int32_t r = CurrentRows + 1; r <= N; ++r) SetValueAndPropagate(i + 1, r, CellStatus::KeepStored, 0.0);
+      }
+      if (kind == ChanKind::Formula && c.DependsOnRowCount && FixedRows == -1) InvalidateFormulaColumn(i + 1);
+    }
+  } catch (...) {
+    RememberChanges(false);
+    throw;
+  }
+  RememberChanges(false);
+  CurrentRows = N;
+  return grew;
+}
+
+namespace {
+
+constexpr int32_t Unchanged = std::numeric_limits<int32_t>::max();
+
+// The first row of each kind of extendable process of a column whose result changed.
+struct TProcessChange {
+  bool Handled = false;
+  int32_t Integral = Unchanged;
+  int32_t Derivative = Unchanged;
+  int32_t SecondDerivative = Unchanged;
+};
+
+// Appends the points of the new rows to a process built over the old ones and brings its
+// results up to date; answers the first row whose result changed, 0 when the process could not
+// follow.
+int32_t ExtendProcess(TProcess& p, const std::vector<std::pair<int32_t, std::pair<double, double>>>& points) {
+  if (points.empty()) return Unchanged;
+  const int32_t old = p.InputCount();
+  if (p.PointRow.size() != static_cast<size_t>(old) + 1) return 0;
+  for (const auto& [row, xy] : points) {
+    p.AddPointForRow(row, xy.first, xy.second);
+    p.PointRow.push_back(row);
+  }
+  if (p.InputCount() != old + static_cast<int32_t>(points.size())) return 0;
+  const int32_t first = p.ExtendCalculation(old);
+  if (first <= 0) return 0;
+  int32_t row = Unchanged;
+  for (int32_t i = first; i <= p.InputCount(); ++i) row = std::min(row, p.PointRow[static_cast<size_t>(i)]);
+  return row;
+}
+
+}  // namespace
+
+bool TColumnCollection::AppendRows(int32_t N) {
+  const int32_t n = CurrentRows;
+  const int32_t count = std::min(Count, MaxColumns);
+  if (Count > MaxColumns) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    const TColumnType& c = *At0(i);
+    const uint8_t kind = c.Kind();
+    if (kind == ChanKind::TableFormula || kind == ChanKind::TableValues || kind == ChanKind::Sequence) return false;
+    if (c.Dependents && c.Dependents->Count > 0) return false;
+    if (kind == ChanKind::Formula && (c.UsesCellFunction || c.DependsOnRowCount)) return false;
+  }
+  // Formula columns after the columns they read.
+  auto reads = [&](const TColumnType& c) {
+    return c.DirectDependencies | c.PreviousRowDependencies | c.WholeColumnDependencies | c.WindowDependencies;
+  };
+  std::vector<int32_t> order;
+  std::array<bool, MaxColumns> placed{};
+  for (int32_t i = 0; i < count; ++i)
+    if (At0(i)->Kind() != ChanKind::Formula) {
+      order.push_back(i);
+      placed[static_cast<size_t>(i)] = true;
+    }
+  for (bool progress = true; progress;) {
+    progress = false;
+    for (int32_t i = 0; i < count; ++i) {
+      if (placed[static_cast<size_t>(i)]) continue;
+      const TColumnSet r = reads(*At0(i));
+      bool ready = !r.test(static_cast<size_t>(i));
+      for (size_t j = 0; j < r.size() && ready; ++j)
+        if (r.test(j) && (j >= static_cast<size_t>(count) || !placed[j])) ready = false;
+      if (!ready) continue;
+      order.push_back(i);
+      placed[static_cast<size_t>(i)] = true;
+      progress = true;
+    }
+  }
+  // A circular formula: only the general way copes with it.
+  if (order.size() != static_cast<size_t>(count)) return false;
+  TColumnType* xColumn = XColumn();
+  const int32_t x = xColumn ? IndexOfPointer(static_cast<TObject*>(xColumn)) : -1;
+  // Processes are built over the x column: a formula using one must come after it (it does
+  // unless the x column was chosen after the formula was checked).
+  for (int32_t i = 0; i < count; ++i) {
+    const TColumnType& c = *At0(i);
+    for (const uint8_t code : c.WholeColumnFunctions)
+      if ((code & 0xF8) != TableCode::RunningSum && x >= 0 && !reads(c).test(static_cast<size_t>(x))) return false;
+  }
+
+  std::array<int32_t, MaxColumns> first;
+  first.fill(Unchanged);
+  std::array<TProcessChange, MaxColumns> processes{};
+
+  auto handleProcesses = [&](int32_t j) -> TProcessChange& {
+    TProcessChange& change = processes[static_cast<size_t>(j)];
+    if (change.Handled) return change;
+    change.Handled = true;
+    TColumnType& c = *At0(j);
+    const int32_t from = std::min(first[static_cast<size_t>(j)], x >= 0 ? first[static_cast<size_t>(x)] : Unchanged);
+    if (from > N) return change;
+    const bool hadIntegral = c.IntegralCache.Count > 0, hadDerivative = c.DerivativeProcess != nullptr,
+               hadSecond = c.SecondDerivativeProcess != nullptr;
+    // Only processes whose old points all stay can follow new ones.
+    if (from <= n || x < 0) {
+      c.DropProcesses();
+      if (hadIntegral) change.Integral = 1;
+      if (hadDerivative) change.Derivative = 1;
+      if (hadSecond) change.SecondDerivative = 1;
+      return change;
+    }
+    // Processes that cannot be extended start again.
+    c.SplineCache.FreeAll();
+    c.Spline1stDerivCache.FreeAll();
+    c.Spline2ndDerivCache.FreeAll();
+    c.FilterCache.FreeAll();
+    c.HistogramCache.FreeAll();
+    c.BezierProcess.reset();
+    if (!hadIntegral && !hadDerivative && !hadSecond) return change;
+    std::vector<std::pair<int32_t, std::pair<double, double>>> points;
+    for (int32_t r = n + 1; r <= N; ++r) {
+      uint8_t xs = 0, ys = 0;
+      const double xv = Value(x + 1, r, xs, CurrentMeasurement(), -1, CurrentTimeBase);
+      if (xs != ValueStatus::Valid) continue;
+      const double yv = Value(j + 1, r, ys, CurrentMeasurement(), -1, CurrentTimeBase);
+      if (ys != ValueStatus::Valid) continue;
+      points.push_back({r, {xv * 1.0, yv}});
+    }
+    for (int32_t k = c.IntegralCache.Count - 1; k >= 0; --k) {
+      const int32_t row = ExtendProcess(*c.IntegralCache.AtAs<TCachedProcess>(k)->Process, points);
+      if (row == 0) c.IntegralCache.AtFree(k);
+      change.Integral = std::min(change.Integral, row == 0 ? 1 : row);
+    }
+    auto single = [&](auto& field, int32_t& at) {
+      if (!field) return;
+      const int32_t row = ExtendProcess(*field, points);
+      if (row == 0) field.reset();
+      at = std::min(at, row == 0 ? 1 : row);
+    };
+    single(c.DerivativeProcess, change.Derivative);
+    single(c.SecondDerivativeProcess, change.SecondDerivative);
+    return change;
+  };
+
+  for (const int32_t i : order) {
+    TColumnType& c = *At0(i);
+    const uint8_t kind = c.Kind();
+    int32_t from = Unchanged;
+    if (IsMeasuredKind(kind) || kind == ChanKind::RowNumber) {
+      from = n + 1;
+    } else if (kind == ChanKind::Formula) {
+      TColumnSet covered;
+      for (int32_t j = 0; j < count; ++j) {
+        const int32_t at = first[static_cast<size_t>(j)];
+        if (at == Unchanged) continue;
+        if (InColumnSet(c.DirectDependencies, j)) from = std::min(from, at);
+        if (InColumnSet(c.PreviousRowDependencies, j)) from = std::min(from, at - 1);
+        if (InColumnSet(c.WindowDependencies, j)) from = std::min(from, at - 2);
+      }
+      for (const uint8_t code : c.WholeColumnFunctions) {
+        const int32_t j = code & 7;
+        covered.set(static_cast<size_t>(j));
+        if (j >= count) continue;
+        switch (code & 0xF8) {
+          case TableCode::RunningSum:
+            from = std::min(from, first[static_cast<size_t>(j)]);
+            break;
+          case TableCode::Integral:
+            if (x >= 0) covered.set(static_cast<size_t>(x));
+            from = std::min(from, handleProcesses(j).Integral);
+            break;
+          case TableCode::Derivative:
+            if (x >= 0) covered.set(static_cast<size_t>(x));
+            from = std::min(from, handleProcesses(j).Derivative);
+            break;
+          case TableCode::SecondDerivative:
+            if (x >= 0) covered.set(static_cast<size_t>(x));
+            from = std::min(from, handleProcesses(j).SecondDerivative);
+            break;
+          default:
+            // Splines, the Bezier curve, the histogram and the filter change as a whole.
+            if (x >= 0) covered.set(static_cast<size_t>(x));
+            handleProcesses(j);
+            from = 1;
+            break;
+        }
+      }
+      if ((c.WholeColumnDependencies & ~covered).any()) from = 1;
+      from = std::max(from, 1);
+      if (from <= c.Values->Count) {
+        c.Values->Truncate(from - 1);
+        c.FilledRows = std::min(c.FilledRows, from - 1);
+      }
+    }
+    first[static_cast<size_t>(i)] = from;
+    if (from <= N) {
+      c.StatisticsValid = false;
+      if (c.RunningSums.size() >= static_cast<size_t>(from)) c.RunningSums.resize(static_cast<size_t>(from) - 1);
+    }
+  }
+  // Processes nobody reads now are not kept beyond what they were built from.
+  for (int32_t i = 0; i < count; ++i) {
+    const bool changed = first[static_cast<size_t>(i)] <= N || (x >= 0 && first[static_cast<size_t>(x)] <= N);
+    if (changed && !processes[static_cast<size_t>(i)].Handled) At0(i)->DropProcesses();
+  }
+  return true;
+}
+
+void TColumnCollection::ResetDerivedColumns(bool ClearValueLists) {
+  if (FixedRows == -1) {
+    for (int32_t i = 0; i < Count; ++i) {
+      TColumnType& c = *Column(i);
+      const uint8_t kind = c.Kind();
+      const bool computed = IsMeasuredKind(kind) || kind == ChanKind::Formula || kind == ChanKind::TableFormula ||
+                            kind == ChanKind::TableValues || kind == ChanKind::RowNumber ||
+                            kind == ChanKind::Sequence || (ClearValueLists && kind == ChanKind::ValueList);
+      if (computed)
+        InvalidateFormulaColumn(i + 1);
+      else
+        c.ResetProcesses();
+    }
+  }
+  CurrentRows = 0;
+}
+
+void TColumnCollection::ChannelChanged(int32_t Row, int32_t Channel) {
+  for (int32_t i = 0; i < Count; ++i) {
+    const TColumnType& c = *Column(i);
+    if (IsMeasuredKind(c.Kind()) && c.ChannelIndex == Channel)
+      SetValueAndPropagate(i + 1, Row, CellStatus::KeepStored, 0.0);
+  }
+}
+
+bool TColumnCollection::ShowsChannel(int32_t Channel, bool& Shown) {
+  bool shows = false;
+  Shown = false;
+  for (int32_t i = 0; i < Count; ++i) {
+    const TColumnType& c = *Column(i);
+    if (!IsMeasuredKind(c.Kind()) || c.ChannelIndex != Channel) continue;
+    shows = true;
+    if (!c.Hidden) Shown = true;
+  }
+  return shows;
+}
+
+bool TColumnCollection::HasNamedChannelColumn(const std::string& AName) {
+  for (int32_t i = 0; i < Count; ++i) {
+    const TColumnType& c = *Column(i);
+    if (c.Kind() == ChanKind::NamedChannel && c.Source->Name == AName) return true;
+  }
+  return false;
+}
+
+// ---- queries -------------------------------------------------------------------------------
+
+TColumnType* TColumnCollection::XColumn() {
+  for (int32_t i = 0; i < Count; ++i) {
+    TColumnType* c = Column(i);
+    if (c->AxisRole == AxisX && ShownAndNotManual(*c)) return c;
+  }
+  return nullptr;
+}
+
+TColumnType* TColumnCollection::FirstYColumn() {
+  for (int32_t i = 0; i < Count; ++i) {
+    TColumnType* c = Column(i);
+    if ((c->AxisRole == AxisY1 || c->AxisRole == AxisY2) && ShownAndNotManual(*c)) return c;
+  }
+  return nullptr;
+}
+
+uint16_t TColumnCollection::VisibleColumnCount() {
+  uint16_t n = 0;
+  for (int32_t i = 0; i < Count; ++i)
+    if (ShownAndNotManual(*Column(i))) ++n;
+  return n;
+}
+
+uint16_t TColumnCollection::VisibleColumnIndex(int32_t N) {
+  int32_t seen = 0;
+  for (int32_t i = 0; i < Count; ++i) {
+    if (!ShownAndNotManual(*Column(i))) continue;
+    if (seen == N) return static_cast<uint16_t>(i);
+    ++seen;
+  }
+  return static_cast<uint16_t>(std::max(Count - 1, 0));
+}
+
+// ---- renaming ------------------------------------------------------------------------------
+
+namespace {
+
+// The name of a name symbol, without one enclosing pair of brackets.
+std::string Unbracketed(const std::string& text) {
+  if (text.size() > 1 && ((text.front() == '[' && text.back() == ']') || (text.front() == '{' && text.back() == '}')))
+    return text.substr(1, text.size() - 2);
+  return text;
+}
+
+std::string RewrittenFormula(const std::string& text, const std::string& oldName, const std::string& newName) {
+  std::string rest = text;
+  std::string result;
+  for (;;) {
+    std::string identifier, token;
+    const uint8_t symbol = NextFormulaToken(rest, identifier, token, nullptr, nullptr);
+    if (symbol == fsymEnd || token.empty()) break;
+    // A table keyword named like the column is the keyword, never the column.
+    if (symbol == fsymIdentifier && CompareNames(Unbracketed(identifier), oldName) == 0 &&
+        !IsTableKeyword(Unbracketed(identifier), nullptr))
+      result += QuoteColumnName(newName);
+    else
+      result += token;
+  }
+  return result + rest;
+}
+
+}  // namespace
+
+void TColumnCollection::RenameColumn(TColumnType* AColumn, const std::string& NewName) {
+  if (!AColumn) return;
+  auto clashes = [&](const std::string& candidate) {
+    for (int32_t i = 0; i < Count; ++i) {
+      const TColumnType* c = Column(i);
+      if (c != AColumn && c->Kind() != ChanKind::Manual && CompareNames(c->Name, candidate) == 0) return true;
+    }
+    return false;
+  };
+  std::string candidate = NewName;
+  if (clashes(candidate)) {
+    candidate += "1";
+    while (clashes(candidate)) candidate.back() = static_cast<char>(candidate.back() + 1);
+  }
+  if (candidate == AColumn->Name) return;
+  for (int32_t i = 0; i < Count; ++i) {
+    TColumnType* c = Column(i);
+    if (c == AColumn || c->Kind() != ChanKind::Formula) continue;
+    c->Source->Name = RewrittenFormula(c->Source->Name, AColumn->Name, candidate);
+  }
+  AColumn->Name = candidate;
+}
+
+// ---- statistics ----------------------------------------------------------------------------
+
+void TColumnCollection::ColumnStatistics(int32_t Position, tMeasureColl* Measurement, int32_t Run,
+                                         const tselcol* Selection, TColumnStatistics& Stats) {
+  TColumnType* c = Position >= 1 && Position <= Count ? Column(Position - 1) : nullptr;
+  if (c && Selection) c->StatisticsValid = false;
+  if (c && c->StatisticsValid) {
+    Stats = c->Statistics;
+    return;
+  }
+  std::vector<int32_t> rows;
+  if (Selection) {
+    int32_t last = 0;
+    Selection->ForEachCell([&](int32_t, int32_t row) {
+      if (row > last) {
+        rows.push_back(row);
+        last = row;
+      }
+    });
+  } else {
+    const int32_t n = RowCount();
+    rows.reserve(static_cast<size_t>(std::max(n, 0)));
+    for (int32_t r = 1; r <= n; ++r) rows.push_back(r);
+  }
+  TColumnStatistics s;
+  auto each = [&](auto&& use) {
+    for (const int32_t r : rows) {
+      uint8_t status = 0;
+      const double v = Value(Position, r, status, Measurement, Run, CurrentTimeBase);
+      if (status == ValueStatus::Valid) use(v);
+    }
+  };
+  each([&](double v) {
+    if (s.Count == 0 || v > s.Maximum) s.Maximum = v;
+    if (s.Count == 0 || v < s.Minimum) s.Minimum = v;
+    ++s.Count;
+    s.Sum += v;
+    s.SumOfSquares += v * v;
+  });
+  if (s.Count >= 1) {
+    s.Mean = s.Sum / s.Count;
+    double d = 0.0;
+    each([&](double v) { d += (v - s.Mean) * (v - s.Mean); });
+    s.StdDevPopulation = std::sqrt(d / s.Count);
+    s.StdDevSample = s.Count >= 2 ? std::sqrt(d / (s.Count - 1)) : 0.0;
+  }
+  if (c && !Selection) {
+    c->Statistics = s;
+    c->StatisticsValid = true;
+  }
+  Stats = s;
+}

@@ -1,0 +1,495 @@
+#include "FormulaColumns.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+#include "ColumnCollection.h"
+#include "DerivedColumns.h"
+#include "FormulaEvaluator.h"
+#include "FormulaSyntax.h"
+#include "MeasureColl.h"
+#include "StringList.h"
+#include "TableIdentifiers.h"
+#include "TimeUnits.h"
+
+namespace {
+
+uint64_t gComputedCells = 0;
+
+// The cell being computed.
+struct TRowContext {
+  int32_t Row = 0;
+  TColumnCollection* Columns = nullptr;
+  tMeasureColl* Measurement = nullptr;
+  int32_t Run = -1;
+};
+
+// The formula being drawn.
+struct TCurveContext {
+  double X = 0.0;
+  TColumnCollection* Columns = nullptr;
+  int32_t Position = 0;
+};
+
+TRowContext gRow;
+TCurveContext gCurve;
+
+// Each nested computation sees its own context; the caller's is back afterwards.
+template <class T>
+class TContextScope {
+public:
+  TContextScope(T& context, const T& value) : context_(context), saved_(context) { context_ = value; }
+  ~TContextScope() { context_ = saved_; }
+  TContextScope(const TContextScope&) = delete;
+  TContextScope& operator=(const TContextScope&) = delete;
+
+private:
+  T& context_;
+  T saved_;
+};
+
+class TFlagScope {
+public:
+  explicit TFlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~TFlagScope() { flag_ = false; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+  bool& flag_;
+};
+
+// Truncated toward zero into 32 bits; not a number counts as 0.
+int32_t TruncToInt(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+double RoundHalfEven(double x) {
+  double r = std::round(x);
+  if (std::fabs(x - r) == 0.5) r = 2.0 * std::round(x / 2.0);
+  return r;
+}
+
+// A formula reading its own rows (the cell function, or a circular formula from a file).
+bool ReadsOwnRows(const TColumnType& c, int32_t position) {
+  const TColumnSet reads =
+      c.DirectDependencies | c.PreviousRowDependencies | c.WholeColumnDependencies | c.WindowDependencies;
+  return c.UsesCellFunction || InColumnSet(reads, position - 1);
+}
+
+// The sum of the valid cells of column C in rows 1..R. For the current run the prefix sums of
+// the column are kept until its values change, so that a column of running sums costs one pass.
+double RunningSum(TColumnCollection& columns, int32_t c, int32_t r, const TRowContext& context, uint8_t& status) {
+  auto cell = [&](int32_t row, double& sum) {
+    uint8_t s = 0;
+    const double v = columns.Value(c, row, s, context.Measurement, context.Run, CurrentTimeBase);
+    if (s == ValueStatus::Valid) sum += v;
+  };
+  TColumnType* column = c >= 1 && c <= columns.Count ? columns.Column(c - 1) : nullptr;
+  const bool kept = column && context.Run == -1 && context.Measurement == CurrentMeasurement() && !column->Computing;
+  status = ValueStatus::Valid;
+  if (!kept) {
+    double sum = 0.0;
+    for (int32_t row = 1; row <= r; ++row) cell(row, sum);
+    return sum;
+  }
+  std::vector<double>& sums = column->RunningSums;
+  if (static_cast<size_t>(r) > sums.size()) {
+    sums.reserve(static_cast<size_t>(r));
+    double sum = sums.empty() ? 0.0 : sums.back();
+    for (int32_t row = static_cast<int32_t>(sums.size()) + 1; row <= r; ++row) {
+      cell(row, sum);
+      sums.push_back(sum);
+    }
+  }
+  return sums[static_cast<size_t>(r) - 1];
+}
+
+}  // namespace
+
+uint64_t FormulaCellsComputed() { return gComputedCells; }
+
+// ---- computing a cell ----------------------------------------------------------------------
+
+double TColumnCollection::ComputeFormulaCell(TColumnType& C, int32_t Position, int32_t Row, uint8_t& Status,
+                                             tMeasureColl* Measurement, int32_t Run) {
+  // Read again while its column is being computed: computing it would recurse without end.
+  if (C.Computing) {
+    Status = CellStatus::Failed;
+    return 0.0;
+  }
+  const bool ownRows = ReadsOwnRows(C, Position);
+  if (ownRows) {
+    // Earlier rows first, in ascending order, so that a row reading the rows before it finds
+    // them computed.
+    for (int32_t r = std::min(C.FilledRows, C.Values->Count) + 1; r < Row; ++r) {
+      uint8_t status = 0;
+      double value = 0.0;
+      C.Values->GetValue(r, status, value);
+      if (status == ValueStatus::NoValue) EvaluateFormulaCell(C, Position, r, status, Measurement, Run);
+      C.FilledRows = r;
+    }
+  }
+  const double value = EvaluateFormulaCell(C, Position, Row, Status, Measurement, Run);
+  if (ownRows && C.FilledRows >= Row - 1) C.FilledRows = std::max(C.FilledRows, Row);
+  return value;
+}
+
+double TColumnCollection::EvaluateFormulaCell(TColumnType& C, int32_t Position, int32_t Row, uint8_t& Status,
+                                              tMeasureColl* Measurement, int32_t Run) {
+  ++gComputedCells;
+  double result = 0.0;
+  uint8_t status = 0;
+  {
+    TContextScope<TRowContext> context(gRow, TRowContext{Row, this, Measurement, Run});
+    TFlagScope computing(C.Computing);
+    status = EvaluateFormula(C.FormulaCode, Position, &FormulaRowCallback, result);
+  }
+  if (status != fsOk) result = 0.0;
+  // "Not computed" is no answer of a computation.
+  if (status == ValueStatus::NoValue) status = ValueStatus::Invalid;
+  C.Values->SetValue(Row, status, result);
+  Status = status;
+  return result;
+}
+
+// ---- the row callback ----------------------------------------------------------------------
+
+double FormulaRowCallback(uint8_t Code, intptr_t, TRealStack& Stack, uint8_t& Status) {
+  const TRowContext context = gRow;
+  if (!context.Columns) {
+    Status = ValueStatus::Invalid;
+    return 0.0;
+  }
+  TColumnCollection& columns = *context.Columns;
+  const int32_t R = context.Row;
+  const int32_t C = (Code & 7) + 1;
+  auto cell = [&](int32_t position, int32_t row) {
+    return columns.Value(position, row, Status, context.Measurement, context.Run, CurrentTimeBase);
+  };
+  auto ok = [&] { return Status == ValueStatus::Valid; };
+  double result = 0.0;
+
+  if (Code == TableCode::Sequence) {
+    const double q = Stack.Pop(), p = Stack.Pop();
+    const int32_t rows = columns.RowCount();
+    result = rows < 2 ? p : p + (q - p) / static_cast<double>(rows - 1) * static_cast<double>(R - 1);
+    Status = ValueStatus::Valid;
+  } else if (Code == TableCode::Cell) {
+    const int32_t row = TruncToInt(Stack.Pop());
+    const int32_t position = TruncToInt(Stack.Pop());
+    result = cell(position, row);
+  } else if (Code == TableCode::RowNumber) {
+    result = R;
+    Status = ValueStatus::Valid;
+  } else if ((Code & 0xF8) == 0xC0) {
+    Status = ValueStatus::Invalid;
+  } else {
+    switch (Code & 0xF8) {
+      case TableCode::ColumnValue:
+        result = cell(C, R);
+        break;
+      case TableCode::Difference:
+        try {
+          const int32_t given = TruncToInt(Stack.Pop());
+          int32_t direction = 0;
+          if (given != 1) direction = TruncToInt(Stack.Pop());
+          if (direction == 0) {
+            const double a = cell(C, R);
+            if (!ok()) break;
+            const double b = cell(C, R - 1);
+            if (ok()) result = a - b;
+          } else if (direction == 1) {
+            const double a = cell(C, R + 1);
+            if (!ok()) break;
+            const double b = cell(C, R);
+            if (ok()) result = a - b;
+          } else {
+            Status = CellStatus::Failed;
+          }
+        } catch (const std::exception&) {
+          Status = CellStatus::Failed;
+        }
+        break;
+      case TableCode::SmoothedDifference:
+        try {
+          const double a = cell(C, R - 2);
+          if (!ok()) break;
+          const double b = cell(C, R - 1);
+          if (!ok()) break;
+          const double c = cell(C, R + 1);
+          if (!ok()) break;
+          const double d = cell(C, R + 2);
+          if (ok()) result = (c - b) * 0.1 + (d - a) * 0.2;
+        } catch (const std::exception&) {
+          Status = CellStatus::Failed;
+        }
+        break;
+      case TableCode::RunningSum:
+        result = RunningSum(columns, C, R, context, Status);
+        break;
+      case TableCode::Bezier:
+        if (!columns.HasXColumn) {
+          Status = ValueStatus::Invalid;
+        } else {
+          const double x = cell(columns.XIndex + 1, R);
+          if (ok()) result = BezierValueAtX(columns, C, x, Status, context.Measurement, context.Run);
+        }
+        break;
+      case TableCode::Spline:
+      case TableCode::SplineDerivative:
+      case TableCode::SplineSecondDerivative:
+        if (!columns.HasXColumn) {
+          Status = ValueStatus::Invalid;
+        } else {
+          const double factor = Stack.Pop();
+          const uint8_t kind = Code & 0xF8;
+          if (kind == TableCode::Spline)
+            result = SplineValueAtRow(columns, C, R, factor, Status, context.Measurement, context.Run);
+          else if (kind == TableCode::SplineDerivative)
+            result = Spline1stDerivValueAtRow(columns, C, R, factor, Status, context.Measurement, context.Run);
+          else
+            result = Spline2ndDerivValueAtRow(columns, C, R, factor, Status, context.Measurement, context.Run);
+        }
+        break;
+      case TableCode::Derivative:
+      case TableCode::SecondDerivative:
+        if (!columns.HasXColumn)
+          Status = ValueStatus::Invalid;
+        else if ((Code & 0xF8) == TableCode::Derivative)
+          result = DerivativeValueAtRow(columns, C, R, Status, context.Measurement, context.Run);
+        else
+          result = SecondDerivativeValueAtRow(columns, C, R, Status, context.Measurement, context.Run);
+        break;
+      case TableCode::Integral: {
+        const double start = Stack.Pop();
+        result = IntegralValueAtRow(columns, C, R, start, Status, context.Measurement, context.Run);
+        break;
+      }
+      case TableCode::Filter: {
+        const double w = Stack.Pop();
+        if (std::isnan(w)) {
+          Status = CellStatus::Failed;
+          break;
+        }
+        const int32_t half = (columns.RowCount() - 1) / 2;
+        const int32_t width = w < 1 ? 1 : (w > half ? half : TruncToInt(w));
+        result = FilterValueAtRow(columns, C, R, width, Status, context.Measurement, context.Run);
+        break;
+      }
+      case TableCode::Histogram: {
+        const double n = RoundHalfEven(Stack.Pop());
+        const double hi = Stack.Pop(), lo = Stack.Pop();
+        // Bins beyond a column's rows could never be read; a count that is no number names no bins.
+        if (!std::isfinite(n) || n < 1 || n > MaxValuesPerColumn) {
+          Status = CellStatus::Failed;
+          break;
+        }
+        result = HistogramValueAtRow(columns, C, R, lo, hi, static_cast<int32_t>(n), Status, context.Measurement,
+                                     context.Run);
+        break;
+      }
+      default:
+        Status = ValueStatus::Invalid;
+        break;
+    }
+  }
+  if (Status != ValueStatus::Valid) result = 0.0;
+  if (Status == ValueStatus::EmptyRow) Status = ValueStatus::Invalid;
+  return result;
+}
+
+// ---- curves --------------------------------------------------------------------------------
+
+double FormulaCurveCallback(uint8_t Code, intptr_t, TRealStack& Stack, uint8_t& Status) {
+  const TCurveContext context = gCurve;
+  if (!context.Columns) {
+    Status = ValueStatus::Invalid;
+    return 0.0;
+  }
+  TColumnCollection& columns = *context.Columns;
+  const int32_t C = (Code & 7) + 1;
+  auto notCurve = [&](int popped) {
+    for (int i = 0; i < popped; ++i) Stack.Pop();
+    if (context.Position >= 1 && context.Position <= columns.Count) columns.Column(context.Position - 1)->NoCurve = true;
+    Status = ValueStatus::Invalid;
+    return 0.0;
+  };
+  double result = 0.0;
+  if (Code == TableCode::Sequence || Code == TableCode::Cell) {
+    result = notCurve(2);
+  } else if ((Code & 0xF8) == 0xC0) {
+    result = notCurve(0);
+  } else {
+    switch (Code & 0xF8) {
+      case TableCode::ColumnValue:
+        result = columns.ValueAtX(C, context.X, Status);
+        if (C <= columns.Count && columns.Column(C - 1)->NoCurve) result = notCurve(0);
+        break;
+      case TableCode::Bezier:
+        result = BezierValueAtX(columns, C, context.X, Status, CurrentMeasurement(), -1);
+        break;
+      case TableCode::Spline:
+      case TableCode::SplineDerivative:
+      case TableCode::SplineSecondDerivative: {
+        if (columns.RowCount() > MaxCurveRows) {
+          result = notCurve(0);
+          break;
+        }
+        const double factor = Stack.Pop();
+        const uint8_t kind = Code & 0xF8;
+        if (kind == TableCode::Spline)
+          result = SplineValueAtX(columns, C, context.X, factor, Status, CurrentMeasurement(), -1);
+        else if (kind == TableCode::SplineDerivative)
+          result = Spline1stDerivValueAtX(columns, C, context.X, factor, Status, CurrentMeasurement(), -1);
+        else
+          result = Spline2ndDerivValueAtX(columns, C, context.X, factor, Status, CurrentMeasurement(), -1);
+        break;
+      }
+      case TableCode::Filter:
+      case TableCode::Integral:
+        result = notCurve(1);
+        break;
+      case TableCode::Histogram:
+        result = notCurve(3);
+        break;
+      default:
+        result = notCurve(0);
+        break;
+    }
+  }
+  if (Status != ValueStatus::Valid) result = 0.0;
+  if (Status == ValueStatus::EmptyRow) Status = ValueStatus::Invalid;
+  return result;
+}
+
+double TColumnCollection::ValueAtX(int32_t Position, double X, uint8_t& Status) {
+  if (Position < 1 || Position > Count) {
+    Status = ValueStatus::EmptyRow;
+    return 0.0;
+  }
+  TColumnType& c = *Column(Position - 1);
+  if (c.AxisRole == AxisX) {
+    Status = ValueStatus::Valid;
+    return X;
+  }
+  if (c.Kind() == ChanKind::Formula) {
+    // A formula that reads itself as a curve would recurse without end.
+    if (c.CurveComputing) {
+      Status = CellStatus::Failed;
+      return 0.0;
+    }
+    double result = 0.0;
+    uint8_t status = 0;
+    {
+      TContextScope<TCurveContext> context(gCurve, TCurveContext{X, this, Position});
+      TFlagScope computing(c.CurveComputing);
+      status = EvaluateFormula(c.FormulaCode, Position, &FormulaCurveCallback, result);
+    }
+    Status = status;
+    return status == fsOk ? result : 0.0;
+  }
+  c.NoCurve = true;
+  Status = ValueStatus::Invalid;
+  return 0.0;
+}
+
+// ---- checking and translating --------------------------------------------------------------
+
+namespace {
+
+void SetContextOf(TColumnCollection& columns, bool windowFunctionsAllowed) {
+  TTableIdentifierContext& context = IdentifierContext;
+  TColumnType* x = columns.XColumn();
+  context.ContextXIndex = x ? columns.IndexOfPointer(static_cast<TObject*>(x)) : -1;
+  context.ContextColumns = &columns;
+  context.WindowFunctionsAllowed = windowFunctionsAllowed;
+}
+
+}  // namespace
+
+bool CheckColumnFormula(TColumnCollection& Columns, int32_t Index, const std::string& Text,
+                        bool WindowFunctionsAllowed) {
+  TTableIdentifierContext& context = IdentifierContext;
+  context.ClearCollected();
+  context.AlternativeNames = nullptr;
+  SetContextOf(Columns, WindowFunctionsAllowed);
+  context.ContextColumnNumber = Index + 1;
+  std::string code;
+  if (!CheckFormula(Text, code, &ColumnIdentifierCode, &ColumnTokenCode, nullptr)) return false;
+
+  TColumnType& c = *Columns.Column(Index);
+  if (!c.Source) c.Source = std::make_unique<TChanDescription>(ChanKind::Formula, 0, "", nullptr);
+  c.Source->Kind = ChanKind::Formula;
+  c.Source->Name = Text;
+  c.FormulaCode = code;
+  c.DirectDependencies = context.CollectedDirect;
+  c.PreviousRowDependencies = context.CollectedPreviousRow;
+  c.WindowDependencies = context.CollectedWindow;
+  c.WholeColumnDependencies = context.CollectedWholeColumn;
+  c.DependsOnRowCount = context.CollectedRowCount;
+  c.UsesRowNumber = context.CollectedRowNumber;
+  c.UsesCellFunction = context.CollectedCell;
+  c.WholeColumnFunctions = context.CollectedWholeFunctions;
+  c.ResetProcesses();
+  c.Values->Clear();
+  // Computed values of a column that was not a formula column before mark nothing unsaved either.
+  c.Values->IsFormula = true;
+  c.ForgetComputedRows();
+  return true;
+}
+
+int32_t TColumnCollection::FindBadFormula(bool WindowFunctionsAllowed) {
+  for (int32_t i = 0; i < Count; ++i) {
+    TColumnType& c = *Column(i);
+    if (c.Kind() != ChanKind::Formula) continue;
+    // A copy: the check replaces the text it reads.
+    const std::string text = c.Source->Name;
+    if (!CheckColumnFormula(*this, i, text, WindowFunctionsAllowed)) return i;
+  }
+  RowDependent = false;
+  for (int32_t i = 0; i < Count; ++i) {
+    const TColumnType& c = *Column(i);
+    if (c.Kind() == ChanKind::TimeInterval) RowDependent = true;
+    if (c.Kind() == ChanKind::Formula &&
+        (c.WholeColumnDependencies.any() || c.PreviousRowDependencies.any() || c.WindowDependencies.any() ||
+         (c.DependsOnRowCount && FixedRows == -1)))
+      RowDependent = true;
+  }
+  return -1;
+}
+
+bool TColumnCollection::TranslateTexts(const lanTXTtype* FromTexts, const lanTXTtype* ToTexts,
+                                       bool WindowFunctionsAllowed, const TStringList* AlternativeNames) {
+  TTableIdentifierContext& context = IdentifierContext;
+  SetContextOf(*this, WindowFunctionsAllowed);
+  context.AlternativeNames = AlternativeNames;
+  struct TReset {
+    ~TReset() { IdentifierContext.AlternativeNames = nullptr; }
+  } reset;
+  TStringList names;
+  for (int32_t i = 0; i < Count; ++i) names.Add(Column(i)->Name);
+  bool changed = false;
+  for (int32_t i = 0; i < Count; ++i) {
+    TColumnType& c = *Column(i);
+    context.ContextColumnNumber = i + 1;
+    if (c.Kind() == ChanKind::Formula) {
+      std::string result;
+      TranslateFormula(result, c.Source->Name, &ColumnIdentifierCode, FromTexts, ToTexts, &names);
+      c.Source->Name = result;
+    }
+    if (c.TimeUnit != 0) {
+      const std::string text = TimeUnitText(c.TimeUnit);
+      if (c.UnitText != text) {
+        c.UnitText = text;
+        changed = true;
+      }
+    }
+  }
+  return changed;
+}

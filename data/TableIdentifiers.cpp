@@ -1,0 +1,207 @@
+#include "TableIdentifiers.h"
+
+#include <array>
+#include <string_view>
+
+#include "ColumnCollection.h"
+#include "FormulaSyntax.h"
+#include "LanTXTtype.h"
+#include "NumberText.h"
+#include "StringList.h"
+
+TTableIdentifierContext IdentifierContext;
+
+void TTableIdentifierContext::ClearCollected() {
+  CollectedDirect.reset();
+  CollectedPreviousRow.reset();
+  CollectedWindow.reset();
+  CollectedWholeColumn.reset();
+  CollectedRowCount = CollectedRowNumber = CollectedCell = false;
+  CollectedWholeFunctions.clear();
+}
+
+namespace {
+
+struct TTableKeyword {
+  int Text;
+  uint8_t Code;
+  int32_t Args;
+  int32_t ColumnArgs;
+  int32_t Optional;
+};
+
+// In the order in which a name is compared with them.
+constexpr std::array<TTableKeyword, 15> TableKeywords{{
+    {71, TableCode::Cell, 2, 0, -1},
+    {87, TableCode::Sequence, 2, 0, -1},
+    {101, TableCode::RowNumber, 0, 0, -1},
+    {102, TableCode::Difference, 2, 1, 1},
+    {108, TableCode::SmoothedDifference, 1, 1, -1},
+    {103, TableCode::RunningSum, 1, 1, -1},
+    {109, TableCode::Filter, 2, 1, -1},
+    {104, TableCode::Derivative, 1, 1, -1},
+    {113, TableCode::SecondDerivative, 1, 1, -1},
+    {112, TableCode::SplineDerivative, 2, 1, -1},
+    {114, TableCode::SplineSecondDerivative, 2, 1, -1},
+    {105, TableCode::Integral, 2, 1, -1},
+    {111, TableCode::Histogram, 4, 1, -1},
+    {106, TableCode::Spline, 2, 1, -1},
+    {107, TableCode::Bezier, 1, 1, -1},
+}};
+
+// Root-locale upper case; most names are ASCII, which needs no library call.
+std::string Upper(std::string_view s) {
+  for (char c : s)
+    if (static_cast<uint8_t>(c) >= 0x80) return UpperText(std::string(s));
+  std::string out(s);
+  for (char& c : out) c = UpCaseAscii(c);
+  return out;
+}
+
+const lanTXTtype* OrCurrent(const lanTXTtype* texts) { return texts ? texts : CurrentKeywordTexts(); }
+
+std::string Word(const lanTXTtype* texts, int n) { return texts ? texts->Text(n) : std::string(); }
+
+const TTableKeyword* KeywordOf(const std::string& upper, const lanTXTtype* texts) {
+  for (const TTableKeyword& k : TableKeywords) {
+    const std::string word = Upper(Word(texts, k.Text));
+    if (!word.empty() && word == upper) return &k;
+  }
+  return nullptr;
+}
+
+bool WindowCode(uint8_t code) { return code == TableCode::SmoothedDifference || code == TableCode::Filter; }
+
+// Records the dependencies of a column reference of the given form on column i.
+void CollectForm(uint8_t form, int32_t i) {
+  TTableIdentifierContext& c = IdentifierContext;
+  const size_t bit = static_cast<size_t>(i);
+  c.CollectedDirect.set(bit);
+  if (form == TableCode::SmoothedDifference) c.CollectedWindow.set(bit);
+  if (form == TableCode::Difference) c.CollectedPreviousRow.set(bit);
+  if (form == TableCode::RunningSum) {
+    c.CollectedWholeColumn.set(bit);
+    c.CollectedWholeFunctions.push_back(static_cast<uint8_t>(form + i));
+  }
+  if (c.ContextColumns && c.ContextColumns->Column(i)->Kind() == ChanKind::Sequence) {
+    c.CollectedPreviousRow.set(bit);
+    c.CollectedWholeColumn.set(bit);
+    c.CollectedRowCount = true;
+  }
+}
+
+// The forms a column is written in: plain, or after the prefix of keyword 108, 102 or 103.
+constexpr std::array<std::pair<int, uint8_t>, 3> PrefixForms{{{108, TableCode::SmoothedDifference},
+                                                              {102, TableCode::Difference},
+                                                              {103, TableCode::RunningSum}}};
+
+// A refused window form answers none and records nothing.
+uint8_t Answer(uint8_t form, int32_t i) {
+  if (WindowCode(form) && !IdentifierContext.WindowFunctionsAllowed) return TableCode::None;
+  CollectForm(form, i);
+  return static_cast<uint8_t>(form + i);
+}
+
+}  // namespace
+
+bool IsTableKeyword(const std::string& AName, const lanTXTtype* ATexts) {
+  return KeywordOf(Upper(AName), OrCurrent(ATexts)) != nullptr;
+}
+
+uint8_t ColumnIdentifierCode(const std::string& AName, int32_t& AArgCount, int32_t& AColumnArgs, int32_t& AOptional,
+                             const lanTXTtype* ATexts, uint8_t& ANameKind) {
+  TTableIdentifierContext& context = IdentifierContext;
+  ANameKind = fnkKeyword;
+  AColumnArgs = 0;
+  AOptional = -1;
+  const lanTXTtype* texts = OrCurrent(ATexts);
+  const std::string upper = Upper(AName);
+  if (const TTableKeyword* k = KeywordOf(upper, texts)) {
+    if (WindowCode(k->Code) && !context.WindowFunctionsAllowed) return TableCode::None;
+    AArgCount = k->Args;
+    AColumnArgs = k->ColumnArgs;
+    AOptional = k->Optional;
+    if (k->Code == TableCode::Cell) {
+      const int32_t count = context.ContextColumns ? context.ContextColumns->Count : 0;
+      for (int32_t i = 0; i < count && i < 256; ++i)
+        if (i != context.ContextColumnNumber - 1) context.CollectedWholeColumn.set(static_cast<size_t>(i));
+      context.CollectedCell = true;
+    } else if (k->Code == TableCode::Sequence) {
+      context.CollectedRowCount = true;
+    } else if (k->Code == TableCode::RowNumber) {
+      context.CollectedRowNumber = true;
+    }
+    return k->Code;
+  }
+
+  const int32_t count = context.ContextColumns ? std::min(context.ContextColumns->Count, 8) : 0;
+  ANameKind = fnkColumnByName;
+  for (int32_t i = 0; i < count; ++i) {
+    const TStringList* alternative = context.AlternativeNames;
+    const std::string& name = alternative && i < alternative->Count() ? (*alternative)[i]
+                                                                      : context.ContextColumns->Column(i)->Name;
+    if (AName == name) return Answer(TableCode::ColumnValue, i);
+    for (const auto& [keyword, form] : PrefixForms) {
+      const std::string prefix = Word(texts, keyword);
+      if (prefix.empty() || AName.size() < prefix.size()) continue;
+      if (Upper(std::string_view(AName).substr(0, prefix.size())) == Upper(prefix) &&
+          AName.compare(prefix.size(), std::string::npos, name) == 0)
+        return Answer(form, i);
+    }
+  }
+
+  ANameKind = fnkColumnByNumber;
+  const std::string label = Word(texts, 110);
+  for (int32_t i = 0; i < count; ++i) {
+    const std::string k = label + IntToText(i + 1);
+    if (upper == Upper(k)) return Answer(TableCode::ColumnValue, i);
+    for (const auto& [keyword, form] : PrefixForms)
+      if (upper == Upper(Word(texts, keyword) + k)) return Answer(form, i);
+  }
+  return TableCode::None;
+}
+
+uint8_t ColumnTokenCode(uint8_t ACode, uint8_t AColumnCode) {
+  const uint8_t combined = static_cast<uint8_t>((ACode & 0xF8) | (AColumnCode & 7));
+  if (ACode < 0x80) return combined;
+  TTableIdentifierContext& c = IdentifierContext;
+  const size_t i = AColumnCode & 7;
+  switch (ACode & 0xF8) {
+    case TableCode::Difference:
+      c.CollectedDirect.set(i);
+      c.CollectedPreviousRow.set(i);
+      break;
+    case TableCode::RunningSum:
+      c.CollectedDirect.set(i);
+      c.CollectedWholeColumn.set(i);
+      c.CollectedWholeFunctions.push_back(combined);
+      break;
+    case TableCode::SmoothedDifference:
+      c.CollectedDirect.set(i);
+      c.CollectedWindow.set(i);
+      break;
+    case TableCode::Filter:
+      c.CollectedDirect.set(i);
+      c.CollectedWholeColumn.set(i);
+      c.CollectedWindow.set(i);
+      c.CollectedWholeFunctions.push_back(combined);
+      break;
+    case TableCode::SplineSecondDerivative:
+    case TableCode::Bezier:
+    case TableCode::Spline:
+    case TableCode::Histogram:
+    case TableCode::SecondDerivative:
+    case TableCode::SplineDerivative:
+    case TableCode::Derivative:
+    case TableCode::Integral:
+      c.CollectedDirect.set(i);
+      c.CollectedWholeColumn.set(i);
+      c.CollectedWholeFunctions.push_back(combined);
+      if (c.ContextXIndex >= 0 && c.ContextXIndex < 256) {
+        c.CollectedDirect.set(static_cast<size_t>(c.ContextXIndex));
+        c.CollectedWholeColumn.set(static_cast<size_t>(c.ContextXIndex));
+      }
+      break;
+  }
+  return combined;
+}

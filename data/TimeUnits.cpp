@@ -1,0 +1,112 @@
+#include "TimeUnits.h"
+
+#include "ActivityServices.h"
+#include "ColumnCollection.h"
+#include "LanTXTtype.h"
+#include "MainWindowServices.h"
+#include "MeasureColl.h"
+#include "Messages.h"
+#include "Window.h"
+
+uint8_t ReadingDurationUnit = 0;
+
+double ColumnTimeUnitFactor(uint8_t AUnit) {
+  switch (AUnit) {
+    case 1: return 1000000.0;
+    case 2: return 1000.0;
+    case 3: return 1.0;
+    case 4: return 1.0 / 60.0;
+    case 5: return 1.0 / 3600.0;
+    case 6: return 1.0 / 86400.0;
+  }
+  return 1.0;
+}
+
+double ActivityTimeUnitFactor(uint8_t AUnit) {
+  switch (AUnit) {
+    case 0: return 1000.0;
+    case 1: return 1.0;
+    case 2: return 1.0 / 60.0;
+    case 3: return 1.0 / 3600.0;
+  }
+  return 1.0;
+}
+
+uint8_t ActivityToColumnTimeUnit(uint8_t AUnit) { return AUnit <= 3 ? static_cast<uint8_t>(AUnit + 2) : 0; }
+
+double TimeUnitCoef(uint8_t ColumnUnit, uint8_t ActivityUnit) {
+  return ColumnTimeUnitFactor(ColumnUnit) / ActivityTimeUnitFactor(ActivityUnit);
+}
+
+uint8_t ActivityTimeUnitInForce() {
+  if (const TActivityServices* activity = CurrentActivity()) return activity->MeasurementOptions().TimeUnit;
+  return ReadingDurationUnit;
+}
+
+double TimeUnitToColumnCoef(uint8_t ColumnUnit) {
+  // Without an open activity the unit of the file being read holds, as for every other use of
+  // the activity's unit: a table read or built before its activity exists never raises here.
+  return TimeUnitCoef(ColumnUnit, ActivityTimeUnitInForce());
+}
+
+std::string TimeUnitText(uint8_t AUnit, const lanTXTtype* ATexts) {
+  if (AUnit < 1 || AUnit > 6) return {};
+  const lanTXTtype* texts = ATexts ? ATexts : CurrentKeywordTexts();
+  return texts ? texts->Text(149 + AUnit) : std::string();
+}
+
+uint8_t TimeUnitFromText(const std::string& AText) {
+  if (AText.empty()) return 0;
+  for (uint8_t unit = 1; unit <= 6; ++unit)
+    if (TimeUnitText(unit) == AText) return unit;
+  return 0;
+}
+
+double TimeScale(const TColumnType* AColumn, double ABase) {
+  if (ABase == -1.0 || !AColumn) return 1.0;
+  const uint8_t unit = AColumn->ShownTimeUnit(ActivityTimeUnitInForce());
+  if (unit == 0) return 1.0;
+  return ColumnTimeUnitFactor(unit) / ABase;
+}
+
+namespace {
+
+void FillMeasurement(tMeasureColl& run, const TBoxPositions* box, TTableColumnSets* tables, bool inputs,
+                     bool outputs) {
+  // The box window always adds to the current measurement: callers pass one only with it.
+  if (box) box->AddChannelsToMeasurement();
+  if (tables) {
+    for (int32_t t = 0; t < tables->TableCount(); ++t) {
+      TColumnCollection* columns = tables->TableColumns(t);
+      if (!columns) continue;
+      for (int32_t i = 0; i < columns->Count; ++i) {
+        const TChanDescription* source = columns->Column(i)->Source.get();
+        if (source && source->Kind == ChanKind::NamedChannel) run.FindOrAddChannel(*source);
+      }
+    }
+  }
+  if (inputs) run.AddChannel(std::make_unique<TChanDescription>(ChanKind::DigitalInputs, 0, "", nullptr));
+  if (outputs) run.AddChannel(std::make_unique<TChanDescription>(ChanKind::DigitalOutputs, 0, "", nullptr));
+  if (tables) tables->AttachMeasurement(&run);
+  run.UpdateChannelMap();
+}
+
+}  // namespace
+
+void CreateMeasurement(const TBoxPositions* ABoxWindow, TTableColumnSets* ATables,
+                       std::unique_ptr<tMeasureColl>& AMeasurement, bool AWithDigitalInputs,
+                       bool AWithDigitalOutputs) {
+  AMeasurement.reset();
+  AMeasurement = std::make_unique<tMeasureColl>();
+  FillMeasurement(*AMeasurement, ABoxWindow, ATables, AWithDigitalInputs, AWithDigitalOutputs);
+  ResetValueLimitWarning();
+}
+
+void CreateCurrentMeasurement(const TBoxPositions* ABoxWindow, TTableColumnSets* ATables, bool AWithDigitalInputs,
+                              bool AWithDigitalOutputs) {
+  SetCurrentMeasurement(nullptr);
+  SetCurrentMeasurement(std::make_unique<tMeasureColl>());
+  FillMeasurement(*CurrentMeasurement(), ABoxWindow, ATables, AWithDigitalInputs, AWithDigitalOutputs);
+  platform::SendMessage(MainWindowHandle(), platform::WM_MEASUREMENT_RESET, 1, 0);
+  ResetValueLimitWarning();
+}

@@ -1,0 +1,255 @@
+#pragma once
+// Tables without the rest of the program: the shipped English keyword texts made current and a
+// second language "XX", an open activity whose tables a test registers, table objects bound to
+// column sets, a main window that records the table notices it receives, and a measurement run
+// that tests fill point by point.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ActivityServices.h"
+#include "AngleMode.h"
+#include "ColumnCollection.h"
+#include "DevicePaths.h"
+#include "EncodedFile.h"
+#include "FormulaColumns.h"
+#include "LanTXTtype.h"
+#include "LanguageFile.h"
+#include "MainWindowServices.h"
+#include "MeasureColl.h"
+#include "Messages.h"
+#include "NumberText.h"
+#include "SettingsServices.h"
+#include "TableNotices.h"
+#include "TimeUnits.h"
+#include "Window.h"
+
+// Keyword texts of a second language; the words differ from the English ones.
+inline const char* const TableSecondKeywords =
+    "[strings]\r\n"
+    "5=+\r\n6=-\r\n9=*\r\n10=/\r\n12=^\r\n14=kreiszahl\r\n21=(\r\n22=)\r\n44=,\r\n"
+    "46=quad\r\n47=wurzel\r\n48=expo\r\n49=lnat\r\n50=lg\r\n51=sinus\r\n52=kosinus\r\n53=tangens\r\n"
+    "54=arcsinus\r\n55=arckosinus\r\n56=arctangens\r\n57=ganz\r\n58=betrag\r\n64=zufall\r\n71=zelle\r\n"
+    "75=vorzeichen\r\n76=fakultaet\r\n77=kleinste\r\n78=groesste\r\n80=runde\r\n87=folge\r\n94=puls\r\n"
+    "95=pulsfolge\r\n101=zeile\r\n102=diff\r\n103=summe\r\n104=ableitung\r\n105=integral\r\n106=glatt\r\n"
+    "107=kurve\r\n108=g\r\n109=filtern\r\n110=S\r\n111=haeufigkeit\r\n112=glattableitung\r\n113=ableitung2\r\n"
+    "114=glattableitung2\r\n150=mikros\r\n151=millis\r\n152=sek\r\n153=minute\r\n154=stunde\r\n155=tag\r\n";
+
+// A table object: the column model knows tables only by their binding to a column set.
+class TableStandIn : public TObject {
+public:
+  explicit TableStandIn(TColumnCollection* Columns) { BindTableColumns(this, Columns); }
+  ~TableStandIn() override { ForgetTable(this); }
+};
+
+// An open activity with the tables a test registers.
+class TableActivity : public TActivityServices {
+public:
+  TMeasurementOptions MeasurementOptions() const override { return Options; }
+  bool IsColumnNameFree(const std::string& Name, TColumnCollection* Columns, const TColumnType* Except,
+                        const TObject* SkipTable, uint8_t Kind) const override {
+    auto bears = [&](TColumnCollection* set) {
+      for (int32_t i = 0; set && i < set->Count; ++i) {
+        const TColumnType* d = set->Column(i);
+        if (d != Except && d->Kind() == Kind && d->Name == Name) return true;
+      }
+      return false;
+    };
+    for (const TObject* table : Tables)
+      if (table != SkipTable && bears(ColumnsOfTable(table))) return false;
+    return !bears(Columns);
+  }
+  const TBoxPositions* BoxWindow() const override { return nullptr; }
+  void AttachMeasurement(tMeasureColl*) override {}
+  void ClearEarlierRunChannels(uint16_t) override {}
+
+  TMeasurementOptions Options;
+  std::vector<const TObject*> Tables;
+};
+
+// A table notice as the main window saw it; Table is nil when the table was gone.
+struct TTableMessage {
+  platform::UINT Msg;
+  TObject* Table;
+  bool operator==(const TTableMessage&) const = default;
+};
+
+class TableMainWindow : public platform::Window {
+public:
+  platform::LRESULT WndProc(platform::UINT msg, platform::WPARAM, platform::LPARAM lParam) override {
+    if (msg == platform::WM_TABLE_DATA_CHANGED || msg == platform::WM_ITEM_CHANGED ||
+        msg == platform::WM_TABLE_COLUMNS_CHANGED)
+      Messages.push_back({msg, NoticeTable(lParam)});
+    return 0;
+  }
+  std::vector<TTableMessage> Take() { return std::exchange(Messages, {}); }
+  std::vector<TTableMessage> Messages;
+};
+
+class TableFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* tmp = std::getenv("KESTO_TEST_TMP");
+    const std::filesystem::path base = (tmp && *tmp) ? std::filesystem::path(tmp) : std::filesystem::temp_directory_path();
+    std::filesystem::create_directories(base);
+    std::string folder = (base / "table-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    root_ = folder;
+    platform::SetDeviceRoot(root_);
+    SetProgramFolder("\\");
+    const std::filesystem::path lang = std::filesystem::path(KESTO_SOURCE_DIR) / "device/AppFlash/KestoCE/lang";
+    WriteScrambled("K6-EN.LAF", ReadFile(lang / "K6-EN.ini"));
+    WriteScrambled("VEM_EN.LAF", ReadFile(lang / "VEM_EN.ini"));
+    WriteScrambled("VEM_XX.LAF", TableSecondKeywords);
+    ASSERT_TRUE(LoadLanguageFile("\\K6-EN.LAF"));
+    Second = std::make_unique<lanTXTtype>("XX");
+    ASSERT_TRUE(Second->Loaded);
+    previousTexts_ = SetKeywordTexts(std::make_unique<lanTXTtype>("EN"));
+    ASSERT_TRUE(CurrentKeywordTexts()->Loaded);
+    SetMessageBoxHandler([this](platform::HWND, const std::string& text, const std::string&, uint32_t) {
+      Boxes.push_back(text);
+      return 1;
+    });
+    SetAngleMode(0, "deg", "rad");
+    main_ = std::make_unique<TableMainWindow>();
+    SetMainWindowHandle(main_->Handle());
+    SetCurrentActivity(&Activity);
+    SetCurrentMeasurement(std::make_unique<tMeasureColl>());
+    ReadingDurationUnit = 0;
+  }
+
+  void TearDown() override {
+    platform::ClearPostedMessages();
+    SetCurrentActivity(nullptr);
+    SetCurrentMeasurement(nullptr);
+    PreviousMeasurements()->Clear();
+    SetMainWindowHandle(0);
+    main_.reset();
+    SetMessageBoxHandler({});
+    SetRememberChangesHandler({});
+    SetKeywordTexts(std::move(previousTexts_));
+    ReleaseLanguageFile();
+    SetProgramFolder("");
+    platform::SetDeviceRoot({});
+    ReadingDurationUnit = 0;
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+
+  static tMeasureColl& Run() { return *CurrentMeasurement(); }
+
+  // A sensor channel at connector position P in the current run; answers its index.
+  static int32_t AddSensorChannel(uint16_t P) {
+    Run().AddChannel(std::make_unique<TChanDescription>(ChanKind::Sensor, P, "", nullptr));
+    int32_t index = 0;
+    TChanDescription key(ChanKind::Sensor, P, "", nullptr);
+    EXPECT_TRUE(Run().Search(&key, index));
+    return index;
+  }
+
+  // Appends one measured point: the time and one value per further channel (from index 2).
+  static void AddPoint(double time, const std::vector<double>& values) {
+    Run().AddValue(0, time, ValueStatus::Valid);
+    Run().AddValue(1, 0.0, ValueStatus::Valid);
+    for (size_t i = 0; i < values.size(); ++i) {
+      const double v = values[i];
+      Run().AddValue(static_cast<int32_t>(i) + 2, v, std::isnan(v) ? ValueStatus::Invalid : ValueStatus::Valid);
+    }
+  }
+
+  static std::unique_ptr<TColumnType> Column(const std::string& name, std::unique_ptr<TChanDescription> source,
+                                             uint8_t axisRole = AxisY1, uint8_t timeUnit = 0,
+                                             const std::string& unit = "", int32_t number = 0) {
+    return std::make_unique<TColumnType>(name, unit, std::move(source), 2, 0.0, 10.0, 1, 1, 1, 3, 0, number, false,
+                                         false, false, axisRole, 1, timeUnit);
+  }
+  static std::unique_ptr<TChanDescription> Source(uint8_t kind, uint16_t number = 0, const std::string& name = "") {
+    return std::make_unique<TChanDescription>(kind, number, name, nullptr);
+  }
+
+  // Adds a column and answers its position.
+  static int32_t Add(TColumnCollection& cols, std::unique_ptr<TColumnType> column) {
+    TColumnType* c = column.get();
+    EXPECT_EQ(cols.InsertColumn(std::move(column)), nullptr);
+    return cols.IndexOfPointer(static_cast<TObject*>(c)) + 1;
+  }
+  static int32_t AddMeasured(TColumnCollection& cols, const std::string& name, uint16_t position,
+                             uint8_t axisRole = AxisY1, uint8_t timeUnit = 0) {
+    const int32_t p = Add(cols, Column(name, Source(ChanKind::Sensor, position), axisRole, timeUnit));
+    cols.Column(p - 1)->LocateChannel(CurrentMeasurement());
+    return p;
+  }
+  static int32_t AddValueList(TColumnCollection& cols, const std::string& name, const std::vector<double>& values,
+                              uint8_t axisRole = AxisY1) {
+    const int32_t p = Add(cols, Column(name, Source(ChanKind::ValueList), axisRole));
+    for (size_t i = 0; i < values.size(); ++i) {
+      const double v = values[i];
+      cols.Column(p - 1)->Values->SetValue(static_cast<int32_t>(i) + 1,
+                                           std::isnan(v) ? ValueStatus::Invalid : ValueStatus::Valid,
+                                           std::isnan(v) ? 0.0 : v);
+    }
+    return p;
+  }
+  // A formula column; the check must pass.
+  static int32_t AddFormula(TColumnCollection& cols, const std::string& name, const std::string& text) {
+    const int32_t p = Add(cols, Column(name, Source(ChanKind::Formula, 0, text)));
+    EXPECT_TRUE(CheckColumnFormula(cols, p - 1, text, true)) << text;
+    return p;
+  }
+
+  struct TCell {
+    uint8_t Status;
+    double Value;
+  };
+  static TCell Cell(TColumnCollection& cols, int32_t position, int32_t row) {
+    uint8_t status = 99;
+    const double v = cols.Value(position, row, status, CurrentMeasurement(), -1, CurrentTimeBase);
+    return {status, v};
+  }
+  static double ValueOf(TColumnCollection& cols, int32_t position, int32_t row) {
+    const TCell c = Cell(cols, position, row);
+    EXPECT_EQ(c.Status, ValueStatus::Valid) << "position " << position << " row " << row;
+    return c.Value;
+  }
+  // The rows of a formula column whose cell is not computed.
+  static std::vector<int32_t> Uncomputed(TColumnCollection& cols, int32_t position, int32_t rows) {
+    std::vector<int32_t> out;
+    for (int32_t r = 1; r <= rows; ++r) {
+      uint8_t status = 0;
+      double v = 0;
+      cols.Column(position - 1)->Values->GetValue(r, status, v);
+      if (status == ValueStatus::NoValue) out.push_back(r);
+    }
+    return out;
+  }
+  static void ReadAll(TColumnCollection& cols) {
+    for (int32_t p = 1; p <= cols.Count; ++p)
+      for (int32_t r = 1; r <= cols.RowCount(); ++r) Cell(cols, p, r);
+  }
+
+  TableActivity Activity;
+  std::unique_ptr<lanTXTtype> Second;
+  std::vector<std::string> Boxes;
+  std::unique_ptr<TableMainWindow> main_;
+
+private:
+  static std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  void WriteScrambled(const std::string& name, std::string text) {
+    uint8_t sum = EncodedFileStartSum;
+    ScrambleBytes(sum, text.data(), text.size());
+    std::ofstream(root_ / name, std::ios::binary) << text;
+  }
+
+  std::filesystem::path root_;
+  std::unique_ptr<lanTXTtype> previousTexts_;
+};
