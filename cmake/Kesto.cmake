@@ -44,7 +44,7 @@ function(kesto_tests label)
   set(exe ${label}_tests)
   add_executable(${exe} ${srcs})
   target_include_directories(${exe} PRIVATE ${K_DIR})
-  target_link_libraries(${exe} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${exe} PRIVATE ${K_DEPS} kesto_testing GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${exe} PRIVATE
     KESTO_TEST_DATA="${K_DIR}/data"
     KESTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

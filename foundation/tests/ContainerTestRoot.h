@@ -18,6 +18,8 @@
 #include "StringList.h"
 #include "TemporaryFiles.h"
 
+#include "ScratchFolder.h"
+
 namespace container_test {
 
 inline std::string Le(uint64_t v, int bytes) {
@@ -75,13 +77,7 @@ inline std::string Section(const std::string& name, const std::string& body, int
 class BinaryContainerTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char* tmp = std::getenv("KESTO_TEST_TMP");
-    const std::filesystem::path base =
-        (tmp && *tmp) ? std::filesystem::path(tmp) : std::filesystem::temp_directory_path();
-    std::filesystem::create_directories(base);
-    std::string folder = (base / "container-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    root_ = std::filesystem::canonical(folder);
+    root_ = MakeScratchFolder("container");
     platform::SetDeviceRoot(root_);
     std::filesystem::create_directories(root_ / "Temp");
     InitTempNames([] { return std::string("\\Temp"); }, "No temporary name is free");

@@ -13,15 +13,12 @@
 #include "NumberText.h"
 #include "StringList.h"
 
+#include "ScratchFolder.h"
+
 class IniTestRoot : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char* tmp = std::getenv("KESTO_TEST_TMP");
-    const std::filesystem::path base = (tmp && *tmp) ? std::filesystem::path(tmp) : std::filesystem::temp_directory_path();
-    std::filesystem::create_directories(base);
-    std::string folder = (base / "ini-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    root_ = folder;
+    root_ = MakeScratchFolder("ini");
     platform::SetDeviceRoot(root_);
   }
 

@@ -13,6 +13,8 @@
 #include "FileSystem.h"
 #include "Paths.h"
 
+#include "ScratchFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -76,12 +78,7 @@ TEST(Paths, Links) {
 class DeviceFiles : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char* tmp = std::getenv("KESTO_TEST_TMP");
-    const fs::path base = (tmp && *tmp) ? fs::path(tmp) : fs::temp_directory_path();
-    fs::create_directories(base);
-    std::string folder = (base / "paths-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    base_ = fs::canonical(folder);
+    base_ = MakeScratchFolder("paths");
     root_ = base_ / "device";
     fs::create_directories(root_ / "AppFlash" / "KestoCE");
     platform::SetDeviceRoot(root_);

@@ -20,6 +20,8 @@
 #include "DriverAccess.h"
 #include "SensorDatabase.h"
 
+#include "ScratchFolder.h"
+
 // Records the open sequence's steps; `fail` names the step that fails, `throws` makes it throw.
 struct DatabaseScript {
   std::vector<std::string> calls;
@@ -58,13 +60,7 @@ class SdkTest : public ::testing::Test {
 
   void SetUp() override {
     bexil::ResetLibraryState();
-    const char* tmp = std::getenv("KESTO_TEST_TMP");
-    const std::filesystem::path base =
-        (tmp && *tmp) ? std::filesystem::path(tmp) : std::filesystem::temp_directory_path();
-    std::filesystem::create_directories(base);
-    std::string folder = (base / "sdk-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    root_ = folder;
+    root_ = MakeScratchFolder("sdk");
     std::filesystem::create_directories(root_ / "AppFlash" / "KestoCE");
     WriteXml(SampleXml());
     platform::SetDeviceRoot(root_);

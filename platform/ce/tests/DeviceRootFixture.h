@@ -12,17 +12,14 @@
 
 #include "DevicePaths.h"
 
+#include "ScratchFolder.h"
+
 namespace fs = std::filesystem;
 
 class DeviceRootTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char* tmp = std::getenv("KESTO_TEST_TMP");
-    const fs::path base = (tmp && *tmp) ? fs::path(tmp) : fs::temp_directory_path();
-    fs::create_directories(base);
-    std::string folder = (base / "ce-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    base_ = fs::canonical(folder);
+    base_ = MakeScratchFolder("ce");
     root_ = base_ / "device";
     fs::create_directory(root_);
     platform::SetDeviceRoot(root_);

@@ -10,6 +10,8 @@
 #include "DevicePaths.h"
 #include "LastError.h"
 
+#include "ScratchFolder.h"
+
 using namespace platform;
 
 namespace {
@@ -219,13 +221,7 @@ TEST(DeviceEvent, HandlesSetTheirEventUntilItIsGone) {
 class HardwareFileBoard : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* tmp = std::getenv("KESTO_TEST_TMP");
-    const std::filesystem::path base =
-        (tmp && *tmp) ? std::filesystem::path(tmp) : std::filesystem::temp_directory_path();
-    std::filesystem::create_directories(base);
-    std::string folder = (base / "i2c-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    root_ = folder;
+    root_ = MakeScratchFolder("i2c");
     SetDeviceRoot(root_);
   }
   void TearDown() override {

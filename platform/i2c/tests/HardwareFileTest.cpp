@@ -11,6 +11,8 @@
 #include "HardwareFile.h"
 #include "Signal.h"
 
+#include "ScratchFolder.h"
+
 using namespace platform;
 
 TEST(Signal, EachKindFollowsItsFormula) {
@@ -154,13 +156,7 @@ TEST(HardwareFile, FaultsNameTheirLine) {
 }
 
 TEST(HardwareFile, CsvFilesAreDevicePathsInsideTheRoot) {
-  const char* tmp = std::getenv("KESTO_TEST_TMP");
-  const std::filesystem::path base =
-      (tmp && *tmp) ? std::filesystem::path(tmp) : std::filesystem::temp_directory_path();
-  std::filesystem::create_directories(base);
-  std::string folder = (base / "hw-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-  const std::filesystem::path root = folder;
+  const std::filesystem::path root = MakeScratchFolder("hw");
   std::filesystem::create_directories(root / "DataFlash");
   std::ofstream(root / "DataFlash" / "Wave.csv") << "0,1\n1,3\n";
   SetDeviceRoot(root);

@@ -8,6 +8,8 @@
 #include "DevicePaths.h"
 #include "XmlDocument.h"
 
+#include "ScratchFolder.h"
+
 using namespace platform;
 
 namespace {
@@ -122,13 +124,7 @@ TEST(XmlDocument, AFailedParseLeavesAnEmptyDocument) {
 class XmlFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* tmp = std::getenv("KESTO_TEST_TMP");
-    const std::filesystem::path base =
-        (tmp && *tmp) ? std::filesystem::path(tmp) : std::filesystem::temp_directory_path();
-    std::filesystem::create_directories(base);
-    std::string folder = (base / "xml-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    root_ = folder;
+    root_ = MakeScratchFolder("xml");
     platform::SetDeviceRoot(root_);
   }
   void TearDown() override {

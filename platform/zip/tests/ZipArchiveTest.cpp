@@ -18,6 +18,8 @@
 #include "Stream.h"
 #include "ZipArchive.h"
 
+#include "ScratchFolder.h"
+
 namespace fs = std::filesystem;
 using namespace platform;
 
@@ -95,12 +97,7 @@ std::string Noise(size_t n) {
 class ZipTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char* tmp = std::getenv("KESTO_TEST_TMP");
-    const fs::path base = (tmp && *tmp) ? fs::path(tmp) : fs::temp_directory_path();
-    fs::create_directories(base);
-    std::string folder = (base / "zip-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    root_ = fs::canonical(folder);
+    root_ = MakeScratchFolder("zip");
     SetDeviceRoot(root_);
   }
   void TearDown() override {
