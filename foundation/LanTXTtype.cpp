@@ -70,7 +70,7 @@ lanTXTtype::lanTXTtype(const std::string& Code) : LanguageCode(Code) {
   tLanguageFile file(fileName, true, true);
   for (int n = 1; n < TextCount; ++n) Texts[n] = file.ReadText("strings", std::to_string(n));
   Texts[TextCount] = "@@@@";
-  if (Texts[44].empty()) Texts[44] = ".";
+  if (Texts[44].empty()) Texts[44].assign(1, '.');
   BuildLists();
 }
 

@@ -155,8 +155,11 @@ std::string LstrPlain(uint16_t Number) { return LstrInStrings(std::to_string(Num
 
 std::string Lstr(uint16_t Number) {
   std::string text = LstrPlain(Number);
-  if (ShowTextNumbers() && Number <= 19999) return "(" + std::to_string(Number) + ")" + text;
-  return text;
+  if (!ShowTextNumbers() || Number > 19999) return text;
+  std::string numbered(1, '(');
+  numbered += std::to_string(Number);
+  numbered += ')';
+  return numbered += text;
 }
 
 std::string LstrByName(const std::string& Name) { return LstrInStrings(Name); }
