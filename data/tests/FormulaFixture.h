@@ -22,6 +22,7 @@
 #include "LanguageFile.h"
 #include "MainWindowServices.h"
 #include "NumberText.h"
+#include "ScratchFolder.h"
 #include "SettingsServices.h"
 #include "StringList.h"
 
@@ -104,13 +105,7 @@ struct TFormulaTestTable {
 class FormulaFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char* tmp = std::getenv("KESTO_TEST_TMP");
-    const std::filesystem::path base =
-        (tmp && *tmp) ? std::filesystem::path(tmp) : std::filesystem::temp_directory_path();
-    std::filesystem::create_directories(base);
-    std::string folder = (base / "formula-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    root_ = folder;
+    root_ = MakeScratchFolder("formula");
     platform::SetDeviceRoot(root_);
     SetProgramFolder("\\");
     const std::filesystem::path lang = std::filesystem::path(KESTO_SOURCE_DIR) / "device/AppFlash/KestoCE/lang";

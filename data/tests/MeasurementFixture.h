@@ -17,6 +17,7 @@
 #include "MainWindowServices.h"
 #include "MeasureColl.h"
 #include "Messages.h"
+#include "ScratchFolder.h"
 #include "SettingsServices.h"
 #include "Window.h"
 
@@ -63,12 +64,7 @@ inline TNotice ResetNotice() { return {platform::WM_MEASUREMENT_RESET, 1}; }
 class MeasurementFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char* tmp = std::getenv("KESTO_TEST_TMP");
-    const std::filesystem::path base = (tmp && *tmp) ? std::filesystem::path(tmp) : std::filesystem::temp_directory_path();
-    std::filesystem::create_directories(base);
-    std::string folder = (base / "measure-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    root_ = folder;
+    root_ = MakeScratchFolder("measure");
     platform::SetDeviceRoot(root_);
     SetProgramFolder("\\");
     std::string text = "[strings]\r\n348=" + LimitText + "\r\n";

@@ -26,6 +26,7 @@
 #include "MeasureColl.h"
 #include "Messages.h"
 #include "NumberText.h"
+#include "ScratchFolder.h"
 #include "SettingsServices.h"
 #include "TableNotices.h"
 #include "TimeUnits.h"
@@ -96,12 +97,7 @@ public:
 class TableFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char* tmp = std::getenv("KESTO_TEST_TMP");
-    const std::filesystem::path base = (tmp && *tmp) ? std::filesystem::path(tmp) : std::filesystem::temp_directory_path();
-    std::filesystem::create_directories(base);
-    std::string folder = (base / "table-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    root_ = folder;
+    root_ = MakeScratchFolder("table");
     platform::SetDeviceRoot(root_);
     SetProgramFolder("\\");
     const std::filesystem::path lang = std::filesystem::path(KESTO_SOURCE_DIR) / "device/AppFlash/KestoCE/lang";
