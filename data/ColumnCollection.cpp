@@ -131,8 +131,12 @@ void TColumnCollection::DeleteManualColumns() {
     if (Column(i)->Kind() == ChanKind::Manual) DeleteColumn(i);
 }
 
-void TColumnCollection::AddDefaultManualColumns() {
+uint8_t DefaultColumnColour(int32_t Number) {
   static constexpr uint8_t DefaultColours[MaxColumns] = {8, 1, 2, 3, 4, 5, 6, 7};
+  return Number >= 1 && Number <= MaxColumns ? DefaultColours[Number - 1] : DefaultColours[0];
+}
+
+void TColumnCollection::AddDefaultManualColumns() {
   uint8_t lineKind = 1, marker = 3;
   if (IsEventBasedActivity()) {
     lineKind = 0;
@@ -143,7 +147,7 @@ void TColumnCollection::AddDefaultManualColumns() {
   const bool hadX = XColumn() != nullptr;
   for (int32_t n = 1; n <= MaxColumns; ++n) {
     if (Count >= n && Column(n - 1)->Number == n) continue;
-    const uint8_t colour = DefaultColours[n - 1];
+    const uint8_t colour = DefaultColumnColour(n);
     InsertColumnAt(n - 1, std::make_unique<TColumnType>(
                               "", "", std::make_unique<TChanDescription>(ChanKind::Manual, 0, "", nullptr), 1, 0.0,
                               10.0, colour, lineKind, 1, marker, 1, n, false, false, false,
@@ -418,10 +422,12 @@ void TColumnCollection::InsertRows(int32_t At, int32_t N) {
 }
 
 void TColumnCollection::DeleteRows(int32_t At, int32_t N) {
-  if (N <= 0) return;
+  // Row 0 is no row: nothing is deleted, so nothing may be recorded or counted off.
+  if (N <= 0 || At <= 0) return;
   // Rows beyond the row limit never hold a value: no undo record is kept for them.
   const int32_t recorded = static_cast<int32_t>(std::clamp<int64_t>(int64_t{MaxValuesPerColumn} + 1 - At, 0, N));
-  UndoRows.reserve(UndoRows.size() + static_cast<size_t>(recorded));
+  // Grown by the vector's own steps: reserving exactly on each call would copy the whole list
+  // again for every single row deleted.
   for (int32_t r = At; r < At + recorded; ++r) {
     tUndoRow undo;
     undo.Row = r;
@@ -451,6 +457,54 @@ void TColumnCollection::DeleteRows(int32_t At, int32_t N) {
       CurrentRows = std::min(CurrentRows, std::max(At - 1, 0));
     else
       CurrentRows -= N;
+  }
+}
+
+void TColumnCollection::DeleteRowRanges(const std::vector<TRowRange>& Ranges) {
+  const int32_t slots = std::min(Count, MaxColumns);
+  int32_t held = 0;
+  for (int32_t p = 1; p <= slots; ++p)
+    if (Column(p - 1)->Kind() == ChanKind::ValueList) held = std::max(held, Column(p - 1)->Values->Count);
+  TRowDeletion rows(held);
+  bool any = false;
+  for (const TRowRange& range : Ranges) {
+    const int32_t At = range.Start, N = range.Count;
+    if (N <= 0 || At <= 0) continue;
+    any = true;
+    const int32_t recorded = static_cast<int32_t>(std::clamp<int64_t>(int64_t{MaxValuesPerColumn} + 1 - At, 0, N));
+    for (int32_t k = 0; k < N; ++k) {
+      // At..At+N-1 as they stand now: each deletion at At brings the next row there.
+      const int32_t row = rows.TakeAt(At);
+      if (k >= recorded) {
+        if (row == 0) break;
+        continue;
+      }
+      tUndoRow undo;
+      undo.Row = At + k;
+      for (int32_t p = 1; p <= slots; ++p) {
+        TColumnType& c = *Column(p - 1);
+        if (c.Kind() != ChanKind::ValueList) continue;
+        TValueRecord& slot = undo.Slots[p - 1];
+        slot = TValueRecord{ValueStatus::NoValue, 0.0};
+        if (row != 0) c.Values->GetValue(row, slot.Status, slot.Value);
+      }
+      UndoRows.push_back(undo);
+    }
+    if (FixedRows == -1) {
+      if (int64_t{CurrentRows} < int64_t{At} + N - 1)
+        CurrentRows = std::min(CurrentRows, std::max(At - 1, 0));
+      else
+        CurrentRows -= N;
+    }
+  }
+  if (!any) return;
+  for (int32_t i = 0; i < Count; ++i) {
+    TColumnType& c = *Column(i);
+    c.ResetProcesses();
+    if (c.Kind() == ChanKind::Formula)
+      InvalidateFormulaColumn(i + 1);
+    else if (c.Kind() == ChanKind::ValueList)
+      rows.Compact(*c.Values);
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "ColumnType.h"
 #include "OWLcollection.h"
+#include "RowDeletion.h"
 #include "ValueColl.h"
 
 class lanTXTtype;
@@ -46,6 +47,9 @@ constexpr uint8_t Infinite = 2;
 constexpr uint8_t Failed = 3;
 constexpr uint8_t KeepStored = 7;  // to SetValueAndPropagate: only the propagation is wanted
 }  // namespace CellStatus
+
+// The colour (and second colour) a new column with number Number (1..8) gets.
+uint8_t DefaultColumnColour(int32_t Number);
 
 // The time base of Value that every caller passes: measured times in the current activity's unit.
 constexpr uint8_t CurrentTimeBase = 5;
@@ -136,6 +140,10 @@ public:
   // The index of the first formula column whose formula fails the check, or -1 after setting
   // RowDependent.
   int32_t FindBadFormula(bool WindowFunctionsAllowed);
+  // Checks every formula column, also past a failing one; a column whose formula fails keeps its
+  // text but loses its code, so that its cells answer status 3. Sets RowDependent from the
+  // columns; answers how many failed.
+  int32_t CheckAllFormulas(bool WindowFunctionsAllowed);
   // A column as a function of x, for drawing formula curves.
   double ValueAtX(int32_t Position, double X, uint8_t& Status);
   // Retranslates every formula text from one language's keyword texts into another's and renews
@@ -148,6 +156,8 @@ public:
   void InsertRows(int32_t At, int32_t N);
   // The removed value-list values go to UndoRows.
   void DeleteRows(int32_t At, int32_t N);
+  // The same as DeleteRows for each range in turn, in one pass over the values.
+  void DeleteRowRanges(const std::vector<TRowRange>& Ranges);
   // A table that follows the measurement catches up with N measured points; answers whether N
   // is above the rows it had.
   bool UpdateRowCount(int32_t N);
@@ -168,6 +178,7 @@ public:
                         TColumnStatistics& Stats);
 
 private:
+  void UpdateRowDependent();
   TColumnType* At0(int32_t Index) { return static_cast<TColumnType*>(static_cast<TObject*>(Items[Index])); }
   double SourceValue(TColumnType& C, int32_t Row, uint8_t& Status, tMeasureColl* Measurement, int32_t Run,
                      uint8_t TimeBase);

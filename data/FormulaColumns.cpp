@@ -452,6 +452,33 @@ int32_t TColumnCollection::FindBadFormula(bool WindowFunctionsAllowed) {
     const std::string text = c.Source->Name;
     if (!CheckColumnFormula(*this, i, text, WindowFunctionsAllowed)) return i;
   }
+  UpdateRowDependent();
+  return -1;
+}
+
+int32_t TColumnCollection::CheckAllFormulas(bool WindowFunctionsAllowed) {
+  int32_t failed = 0;
+  for (int32_t i = 0; i < Count; ++i) {
+    TColumnType& c = *Column(i);
+    if (c.Kind() != ChanKind::Formula) continue;
+    const std::string text = c.Source->Name;
+    if (CheckColumnFormula(*this, i, text, WindowFunctionsAllowed)) continue;
+    ++failed;
+    // Without code every cell fails; what it read before no longer counts.
+    c.FormulaCode.clear();
+    c.DirectDependencies.reset();
+    c.PreviousRowDependencies.reset();
+    c.WholeColumnDependencies.reset();
+    c.WindowDependencies.reset();
+    c.DependsOnRowCount = c.UsesRowNumber = c.UsesCellFunction = false;
+    c.WholeColumnFunctions.clear();
+    InvalidateFormulaColumn(i + 1);
+  }
+  UpdateRowDependent();
+  return failed;
+}
+
+void TColumnCollection::UpdateRowDependent() {
   RowDependent = false;
   for (int32_t i = 0; i < Count; ++i) {
     const TColumnType& c = *Column(i);
@@ -461,7 +488,6 @@ int32_t TColumnCollection::FindBadFormula(bool WindowFunctionsAllowed) {
          (c.DependsOnRowCount && FixedRows == -1)))
       RowDependent = true;
   }
-  return -1;
 }
 
 bool TColumnCollection::TranslateTexts(const lanTXTtype* FromTexts, const lanTXTtype* ToTexts,

@@ -711,14 +711,17 @@ void TranslateFormula(std::string& Result, const std::string& Text, FormulaIdent
 }
 
 std::string QuoteColumnName(const std::string& AName) {
-  auto isNameByte = [](uint8_t b) {
-    return b == 0x0E || b == 0x0F || b == 0x12 || b == 0x14 || b == 0x21 || (b >= 0x23 && b <= 0x26) ||
-           (b >= 0x30 && b <= 0x39) || (b >= 0x3F && b <= 0x5A) || b == 0x5F || (b >= 0x61 && b <= 0x7A) ||
-           b == 0x7C || (b >= 0x7E && b <= 0xAD) || (b >= 0xAF && b <= 0xB5) || b >= 0xB7;
+  // Characters, not bytes: the bytes of a letter such as "ö" must not count as name ends. The
+  // brackets a name may hold are characters of names only inside a bracketed name.
+  auto isNameChar = [](char32_t c) {
+    return !IsNameEndChar(c) && c != '[' && c != ']' && c != '{' && c != '}';
   };
   bool plain = AName.empty() || !(AName[0] >= '0' && AName[0] <= '9');
-  for (char c : AName)
-    if (!isNameByte(static_cast<uint8_t>(c))) plain = false;
+  for (size_t at = 0; plain && at < AName.size();) {
+    const TTextChar c = CharAt(AName, at);
+    plain = isNameChar(c.Code);
+    at += c.Length;
+  }
   if (plain) return AName;
   if (AName.find(']') != std::string::npos) return "{" + AName + "}";
   return "[" + AName + "]";

@@ -87,6 +87,46 @@ void tMeasureColl::DeleteRows(int32_t Start, int32_t N) {
   SendRows(MeasurementRowsDeleted, Start, N);
 }
 
+std::vector<TRowRange> tMeasureColl::DeleteRowRanges(const std::vector<TRowRange>& Ranges) {
+  std::vector<TRowRange> deleted;
+  std::vector<int32_t> counts(static_cast<size_t>(Count));
+  int32_t longest = 0;
+  for (int32_t i = 0; i < Count; ++i) {
+    counts[static_cast<size_t>(i)] = Channel(i)->Count;
+    longest = std::max(longest, Channel(i)->Count);
+  }
+  TRowDeletion rows(longest);
+  std::vector<int32_t> held;
+  for (TRowRange range : Ranges) {
+    if (range.Count <= 0 || range.Start <= 0) continue;
+    const int32_t rowCount = ValueCount(0);
+    if (range.Start > rowCount) continue;
+    if (int64_t{range.Start} + range.Count - 1 > rowCount) range.Count = rowCount - range.Start + 1;
+    DeletedRanges.push_back(range);
+    HasDeletedRows = true;
+    // The rows at positions Start.. now, by the rows they were at first.
+    held.clear();
+    for (int32_t k = 0; k < range.Count; ++k) held.push_back(rows.TakeAt(range.Start));
+    for (int32_t i = 0; i < Count; ++i) {
+      TChannelColl& channel = *Channel(i);
+      int32_t& count = counts[static_cast<size_t>(i)];
+      for (int32_t k = 0; k < range.Count; ++k) {
+        TSavedRow saved{range.Start + k, 0.0, ValueStatus::NoValue};
+        if (range.Start + k <= count) channel.GetValue(held[static_cast<size_t>(k)], saved.Status, saved.Value);
+        channel.SavedRows.push_back(saved);
+      }
+      const int32_t removed = std::clamp(count - range.Start + 1, 0, range.Count);
+      count -= removed;
+      channel.StoredCount = std::max(0, channel.StoredCount - removed);
+      channel.ValueCount = std::max(0, channel.ValueCount - removed);
+    }
+    deleted.push_back(range);
+  }
+  for (int32_t i = 0; i < Count; ++i) rows.Compact(*Channel(i));
+  for (const TRowRange& range : deleted) SendRows(MeasurementRowsDeleted, range.Start, range.Count);
+  return deleted;
+}
+
 void tMeasureColl::InsertRows(int32_t Start, int32_t N) {
   if (N <= 0 || Start <= 0) return;
   // Clipped once for the whole run, so that every channel and the notice agree on the rows.

@@ -11,6 +11,7 @@
 #include "ChanDescription.h"
 #include "Handles.h"
 #include "OWLcollection.h"
+#include "RowDeletion.h"
 #include "ValueColl.h"
 #include "Window.h"
 
@@ -38,11 +39,6 @@ constexpr uint16_t AllSensors = 65535;
 struct TDigitalBitRef {
   int32_t Channel = -1;  // channel index, -1 when the bit is nowhere
   uint8_t Bit = 0;       // bit of that channel's value
-};
-
-struct TRowRange {
-  int32_t Start;
-  int32_t Count;
 };
 
 class tMeasureColl : public tOWLsortedCollection {
@@ -97,6 +93,9 @@ public:
   // Nothing for I = -1.
   void SetValue(int32_t I, int32_t Row, uint8_t Status, double Value);
   void DeleteRows(int32_t Start, int32_t N);
+  // The same as DeleteRows for each range in turn, in one pass over the channels; answers the
+  // ranges deleted, clipped as DeleteRows clips them. Their notices follow once all are gone.
+  std::vector<TRowRange> DeleteRowRanges(const std::vector<TRowRange>& Ranges);
   void InsertRows(int32_t Start, int32_t N);
 
   // Rebuilds the digital channels, the position lookup and the digital-bit maps.

@@ -70,3 +70,41 @@ void ProcessMessages() {
 }
 
 void SetEventLoopHook(std::function<void()> Hook) { gEventLoop = std::move(Hook); }
+
+namespace {
+TChannelInfoHandler gChannelInfo;
+TChannelObjectHandler gChannelObject;
+TScreenCursorHandler gScreenCursor;
+std::function<void()> gCloseSplash;
+}  // namespace
+
+TChannelInfo ChannelInfo(uint8_t Kind, uint16_t Number, const std::string& SourceName) {
+  if (!gChannelInfo) return {};
+  return gChannelInfo(Kind, Number, SourceName);
+}
+
+TChannelInfo ChannelInfoOf(uint16_t Number, uint8_t Kind) { return ChannelInfo(Kind, Number, std::string()); }
+
+void SetChannelInfoHandler(TChannelInfoHandler Handler) { gChannelInfo = std::move(Handler); }
+
+TObject* ChannelObject(uint8_t Position) { return gChannelObject ? gChannelObject(Position) : nullptr; }
+
+void SetChannelObjectHandler(TChannelObjectHandler Handler) { gChannelObject = std::move(Handler); }
+
+void ColumnLinksResolved(TObject*) {}
+
+bool InterfaceNotListed = false;
+
+void SetScreenCursor(int32_t Cursor) {
+  if (gScreenCursor) gScreenCursor(Cursor);
+}
+
+void SetScreenCursorHandler(TScreenCursorHandler Handler) { gScreenCursor = std::move(Handler); }
+
+int32_t ExecuteDialog(std::unique_ptr<TModalDialog> Dialog) {
+  if (!Dialog) return ModalResult::Cancel;
+  if (std::function<void()> close = gCloseSplash) close();
+  return Dialog->ShowModal();
+}
+
+void SetCloseSplashHandler(std::function<void()> Handler) { gCloseSplash = std::move(Handler); }

@@ -5,12 +5,27 @@
 // until then each service answers as if nothing were there.
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <string>
 
 #include "Handles.h"
+#include "Object.h"
 
 platform::HWND MainWindowHandle();
 void SetMainWindowHandle(platform::HWND Handle);
+
+// The flags and answers of the platform's message box that the model layers use.
+namespace MessageBoxFlags {
+constexpr uint32_t OkCancel = 0x01;
+constexpr uint32_t Stop = 0x10;
+constexpr uint32_t Exclamation = 0x30;
+}  // namespace MessageBoxFlags
+// Modal results of message boxes and dialogs.
+namespace ModalResult {
+constexpr int32_t Ok = 1;
+constexpr int32_t Cancel = 2;
+}  // namespace ModalResult
 
 // The program's message box, with the flags and answers of the platform's message box (flags 0:
 // no icon, an OK button; answer 1: OK). Answers 0 when no box can be shown (before the shell
@@ -69,3 +84,54 @@ bool StopOnClick();
 void ProcessMessages();
 // An empty hook removes it.
 void SetEventLoopHook(std::function<void()> Hook);
+
+// What the main window knows of a data source: its default name and unit text, its range (NaN
+// when unknown) and its decimals (-1 when unknown).
+struct TChannelInfo {
+  double Minimum = std::numeric_limits<double>::quiet_NaN();
+  double Maximum = std::numeric_limits<double>::quiet_NaN();
+  int32_t Decimals = -1;
+  std::string Name;
+  std::string UnitText;
+};
+// The source by its kind, number and name. Before the shell has installed its handler nothing is
+// known: the answer is the unknown record above with empty texts.
+TChannelInfo ChannelInfo(uint8_t Kind, uint16_t Number, const std::string& SourceName);
+// The same for a source kind and number.
+TChannelInfo ChannelInfoOf(uint16_t Number, uint8_t Kind);
+using TChannelInfoHandler = std::function<TChannelInfo(uint8_t Kind, uint16_t Number, const std::string& SourceName)>;
+// The main window's lookup; tests install their own. An empty handler removes it.
+void SetChannelInfoHandler(TChannelInfoHandler Handler);
+
+// The sensor or actuator object at a connector position (position 0: the built-in time channel);
+// nil when the position is empty, when there is no interface, and before the shell has installed
+// its handler.
+TObject* ChannelObject(uint8_t Position);
+using TChannelObjectHandler = std::function<TObject*(uint8_t Position)>;
+void SetChannelObjectHandler(TChannelObjectHandler Handler);
+
+// Called at the end of every resolution of the links between tables; the main window does
+// nothing with it.
+void ColumnLinksResolved(TObject* Collection);
+
+// Set while the main window runs an activity whose interface description is not in the board
+// list of the local settings.
+extern bool InterfaceNotListed;
+
+// The screen cursor (-11 the hourglass). Nothing happens before the shell has installed its
+// handler.
+void SetScreenCursor(int32_t Cursor);
+using TScreenCursorHandler = std::function<void(int32_t Cursor)>;
+void SetScreenCursorHandler(TScreenCursorHandler Handler);
+
+// A dialog that the model layers show modally; the subsystem that owns it derives from this.
+class TModalDialog : public TObject {
+public:
+  // Shows the dialog and answers its modal result (ModalResult::Ok when accepted).
+  virtual int32_t ShowModal() = 0;
+};
+// Closes the start-up splash, shows the dialog modally, frees it and answers its modal result; a
+// nil dialog answers ModalResult::Cancel.
+int32_t ExecuteDialog(std::unique_ptr<TModalDialog> Dialog);
+// What closes the splash; the shell installs it. An empty handler removes it.
+void SetCloseSplashHandler(std::function<void()> Handler);

@@ -266,6 +266,10 @@ TEST(QuoteColumnName, QuotesWhatANameCannotHoldPlainly) {
     const char* quoted;
   } cases[] = {
       {"speed", "speed"}, {"2nd", "[2nd]"}, {"a b", "[a b]"}, {"a]b", "{a]b}"}, {"", ""}, {"v_1", "v_1"},
+      // Letters whose UTF-8 bytes include 0xAE or 0xB6 are letters; the signs U+00AE and U+00B6
+      // and a stray byte still end a name.
+      {"H\xC3\xB6he", "H\xC3\xB6he"}, {"\xC3\xAEle", "\xC3\xAEle"}, {"a\xC2\xAE", "[a\xC2\xAE]"},
+      {"a\xC2\xB6", "[a\xC2\xB6]"}, {"a\xB6", "[a\xB6]"}, {"a{b", "[a{b]"},
   };
   for (const auto& c : cases) EXPECT_EQ(QuoteColumnName(c.name), c.quoted) << c.name;
 }

@@ -1,0 +1,72 @@
+#pragma once
+// Element tables of an activity: collections of named elements sorted by name, in which names are
+// unique; tables whose elements can be made for a data source; and the base of such elements, with
+// the renaming rules the element tables share. The activity documents build their other element
+// tables on these.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ChanDescription.h"
+#include "KestoColl.h"
+#include "KestoObject.h"
+
+class TFatElementWithDefaults;
+class TStringList;
+
+class TFAT : public TKestoColl {
+public:
+  // AFullPaths: file elements made by the activity store the absolute file name.
+  TFAT(int32_t ALimit, int32_t ADelta, bool AFullPaths);
+
+  bool FullPaths;
+
+  // Name made unique among the names of the table (binary search), AExclude not counting.
+  std::string UniqueName(const std::string& AName, const TKestoObject* AExclude);
+  // Name is kept when no element other than AExclude bears it (ALinear: exact text, scanning all
+  // elements; otherwise the table's own comparison); else " (2)", " (3)", ... is appended to it
+  // until the result is free.
+  void MakeNameUnique(std::string& AName, const TKestoObject* AExclude, bool ALinear);
+};
+
+class TFatWithDefaults : public TFAT {
+public:
+  // Makes a new element for a data source (the element class's constructor for sources).
+  using TElementClass = std::unique_ptr<TFatElementWithDefaults> (*)(const TChanDescription* Source);
+
+  using TFAT::TFAT;
+
+  TElementClass ElementClass = nullptr;
+
+  TFatElementWithDefaults* Element(int32_t Index);
+  // The names of the elements that are not bound to a source and show Channel; nil when none.
+  // The caller frees the list.
+  virtual std::unique_ptr<TStringList> NamesUsingChannel(const TChanDescription* Channel) = 0;
+  // The connected element (other than AExclude) whose source equals ASource; when there is none
+  // and ACreate is set, a new element made through the element class, with a name free in the
+  // table, inserted and answered. Nil otherwise.
+  TFatElementWithDefaults* FindOrAddForChannel(const TChanDescription* ASource, bool ACreate,
+                                               const TFatElementWithDefaults* AExclude);
+};
+
+// An element that can be bound to a data source and then bears the source's default name. Every
+// element gets a table identity (TableNotices.h), so that notices about it can name it.
+class TFatElementWithDefaults : public TFATElement {
+public:
+  TFatElementWithDefaults(const std::string& AFileName, const std::string& AName);
+  ~TFatElementWithDefaults() override;
+
+  virtual bool IsConnected() const = 0;
+  // Binds the element to a copy of Source; ARePosition: it moves to its sorted place.
+  virtual void Connect(const TChanDescription* Source, bool ARePosition) = 0;
+  // Drops the binding and the default-name suffix of the name.
+  virtual void Detach(bool ANotify, bool AReSort);
+  virtual void Disconnect() = 0;
+  virtual const TChanDescription* Connection() const = 0;
+  // The table of the current activity that holds this kind of element; nil when none is open.
+  virtual TFAT* OwnerCollection() const = 0;
+  // Takes AName made unique in the owner table; nothing when it is the present name (exact).
+  // AReSort: the element moves to its sorted place; ANotify: the main window hears of it.
+  virtual void Rename(const std::string& AName, bool AReSort, bool ANotify);
+  virtual bool UsesMeasuredColumns() const = 0;
+};

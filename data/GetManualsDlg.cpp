@@ -1,0 +1,22 @@
+#include "GetManualsDlg.h"
+
+#include "ValueColl.h"
+
+namespace {
+TGetManualsDlgFactory gFactory;
+}  // namespace
+
+// Until the dialog fills it in, the quantity is an empty cell.
+temptydescription::temptydescription(int32_t APosition, const std::string& AName, const std::string& AUnitText)
+    : Position(APosition), Status(ValueStatus::EmptyRow), Name(AName), UnitText(AUnitText) {}
+
+TGetManualsDlg::TGetManualsDlg(platform::HWND AOwner, const std::string& ATitle, tOWLcollection& AEntries)
+    : Owner(AOwner), Title(ATitle), Entries(AEntries) {}
+
+std::unique_ptr<TGetManualsDlg> CreateGetManualsDlg(platform::HWND Owner, const std::string& Title,
+                                                    tOWLcollection& Entries) {
+  if (!gFactory) return nullptr;
+  return gFactory(Owner, Title, Entries);
+}
+
+void SetGetManualsDlgFactory(TGetManualsDlgFactory Factory) { gFactory = std::move(Factory); }

@@ -1,0 +1,45 @@
+#pragma once
+// The manual-entry dialog as the tables use it: a table hands it up to five quantities whose
+// values are missing in a row, and on OK the dialog has stored a status and a value in each. The
+// measurement settings install the dialog; until then there is none and nothing is asked.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Handles.h"
+#include "MainWindowServices.h"
+#include "OWLcollection.h"
+
+// One quantity to be typed in: the column position, its name and unit, and what the dialog fills
+// in.
+class temptydescription : public TObject {
+public:
+  temptydescription(int32_t APosition, const std::string& AName, const std::string& AUnitText);
+
+  int32_t Position;
+  uint8_t Status;
+  double Value = 0.0;
+  std::string Name;
+  std::string UnitText;
+};
+
+class TGetManualsDlg : public TModalDialog {
+public:
+  // AEntries (temptydescription items, at most five) stays the caller's.
+  TGetManualsDlg(platform::HWND AOwner, const std::string& ATitle, tOWLcollection& AEntries);
+
+  platform::HWND Owner;
+  std::string Title;
+  tOWLcollection& Entries;
+
+  temptydescription* Entry(int32_t I) { return Entries.AtAs<temptydescription>(I); }
+};
+
+// Nil when no dialog is installed.
+std::unique_ptr<TGetManualsDlg> CreateGetManualsDlg(platform::HWND Owner, const std::string& Title,
+                                                    tOWLcollection& Entries);
+using TGetManualsDlgFactory = std::function<std::unique_ptr<TGetManualsDlg>(
+    platform::HWND Owner, const std::string& Title, tOWLcollection& Entries)>;
+// An empty factory removes it.
+void SetGetManualsDlgFactory(TGetManualsDlgFactory Factory);

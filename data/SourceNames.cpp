@@ -1,0 +1,42 @@
+#include "SourceNames.h"
+
+#include "LanguageFile.h"
+
+namespace {
+
+TChanDescriptionNameHandler gName;
+
+std::string WithoutTrailingBlanks(std::string S) {
+  while (!S.empty() && S.back() == ' ') S.pop_back();
+  return S;
+}
+
+// A named channel's display name is the "VariableColumn" text, a blank and its name.
+std::string StripVariablePrefix(const std::string& Name) {
+  const std::string prefix = LstrByName("VariableColumn");
+  if (Name.size() > prefix.size() + 1 && Name[prefix.size()] == ' ' && Name.compare(0, prefix.size(), prefix) == 0)
+    return Name.substr(prefix.size() + 1);
+  return Name;
+}
+
+}  // namespace
+
+std::string ChanDescriptionName(const TChanDescription* Source, bool CheckLinks) {
+  if (!Source || !gName) return "????";
+  return gName(Source, CheckLinks);
+}
+
+void SetChanDescriptionNameHandler(TChanDescriptionNameHandler Handler) { gName = std::move(Handler); }
+
+std::string DefaultNameOfSource(const TChanDescription* Source) {
+  return StripVariablePrefix(ChanDescriptionName(Source, false)) + " " + LstrByName("PrefixDefault");
+}
+
+std::string StripDefaultSuffix(const std::string& Name) {
+  std::string name = WithoutTrailingBlanks(Name);
+  const std::string suffix = LstrByName("PrefixDefault");
+  if (!suffix.empty() && name.size() >= suffix.size() &&
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+    name.erase(name.size() - suffix.size());
+  return WithoutTrailingBlanks(std::move(name));
+}
