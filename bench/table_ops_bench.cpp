@@ -79,34 +79,28 @@ public:
   std::unique_ptr<TTable> table;
 };
 
-void Sort(benchmark::State& state, bool following) {
+// Times one operation on a fresh table of state.range(0) rows; building and freeing it stay out of the time.
+template <typename Operation>
+void TimeOnFreshTable(benchmark::State& state, bool following, Operation operation) {
   const auto rows = static_cast<int32_t>(state.range(0));
   std::unique_ptr<TBenchTable> bench;
   for (auto _ : state) {
-    // Building and freeing the table stay out of the time.
     state.PauseTiming();
     bench.reset();
     bench = std::make_unique<TBenchTable>(rows, following);
     state.ResumeTiming();
-    bench->table->SortRows(2, true, CurrentMeasurement());
+    operation(*bench->table, rows);
   }
   bench.reset();
   state.SetComplexityN(rows);
 }
 
+void Sort(benchmark::State& state, bool following) {
+  TimeOnFreshTable(state, following, [](TTable& table, int32_t) { table.SortRows(2, true, CurrentMeasurement()); });
+}
+
 void Thin(benchmark::State& state, bool following) {
-  const auto rows = static_cast<int32_t>(state.range(0));
-  std::unique_ptr<TBenchTable> bench;
-  for (auto _ : state) {
-    // Building and freeing the table stay out of the time.
-    state.PauseTiming();
-    bench.reset();
-    bench = std::make_unique<TBenchTable>(rows, following);
-    state.ResumeTiming();
-    bench->table->DeleteRows(1, rows, 2, true);
-  }
-  bench.reset();
-  state.SetComplexityN(rows);
+  TimeOnFreshTable(state, following, [](TTable& table, int32_t rows) { table.DeleteRows(1, rows, 2, true); });
 }
 
 void BM_SortFollowingTable(benchmark::State& state) { Sort(state, true); }
