@@ -318,10 +318,12 @@ private:
       }
       e += negative ? -x : x;
     }
-    if (e < -323 || v == 0) {
+    if (e < -323) {
       number_ = 0.0;
     } else if (e > 307) {
-      return BadNumber();
+      return BadNumber();  // also for a zero mantissa: the exponent alone is out of range
+    } else if (v == 0) {
+      number_ = 0.0;
     } else {
       // V times ten to the power E, correctly rounded.
       // At most 18 digits, "e" and a small exponent.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ConfigFileObj.h"
+#include "LanguageFile.h"
 #include "NumberText.h"
 
 namespace {
@@ -25,7 +26,7 @@ void TMDCon::SetQuantity(const std::string& AQuantity, int32_t ALacQuantity) {
   if (ALacQuantity == -1)
     Quantity = AQuantity;
   else
-    Quantity = TextSource() ? TextSource()(static_cast<uint16_t>(ALacQuantity)) : std::string();
+    Quantity = TextSource() ? TextSource()(static_cast<uint16_t>(ALacQuantity)) : Lstr(static_cast<uint16_t>(ALacQuantity));
 }
 
 std::unique_ptr<TMDCon> TMDCon::Clone() const {

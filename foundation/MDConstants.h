@@ -11,8 +11,8 @@
 #include "Object.h"
 #include "StringList.h"
 
-// Where the numbered language texts of quantity names come from; until one is set, every
-// numbered text is empty.
+// Where the numbered language texts of quantity names come from; without one they are the
+// loaded language's texts (Lstr).
 using TConstantTextSource = std::function<std::string(uint16_t Number)>;
 void SetConstantTextSource(TConstantTextSource Source);
 

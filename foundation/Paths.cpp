@@ -187,7 +187,8 @@ void InitTempNames(std::function<std::string()> folderFunction, std::string exha
   std::lock_guard lock(t.mutex);
   t.folder = std::move(folderFunction);
   t.exhausted = std::move(exhaustedMessage);
-  t.initialised = true;
+  // Without a folder there is nothing to name into: the routines answer as before initialisation.
+  t.initialised = static_cast<bool>(t.folder);
 }
 
 std::string tempfilename(std::string_view prefix, std::string_view suffix) {

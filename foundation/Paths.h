@@ -29,7 +29,7 @@ void DeleteFileForced(std::string_view path);
 void DeleteFolderTree(std::string_view folder, bool clearAttributes, bool removeFolder);
 
 // Enables tempfilename and tempfoldername in the folder that folderFunction answers;
-// exhaustedMessage is raised when no free name is found.
+// exhaustedMessage is raised when no free name is found. A null folderFunction disables them again.
 void InitTempNames(std::function<std::string()> folderFunction, std::string exhaustedMessage);
 // folder + prefix + a decimal number + suffix: a new empty file that did not exist before.
 std::string tempfilename(std::string_view prefix, std::string_view suffix);

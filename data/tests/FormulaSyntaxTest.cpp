@@ -117,6 +117,7 @@ TEST_F(FormulaSyntaxTest, ErrorsGiveCodePositionAndOneMessage) {
       {"2*1.x", fecBadNumber, 3, " Invalid number"},
       {"1e+", fecBadNumber, 1, " Invalid number"},
       {"1e400", fecBadNumber, 1, " Invalid number"},
+      {"0e400", fecBadNumber, 1, " Invalid number"},
       {"18e307", fecBadNumber, 1, " Invalid number"},  // beyond the largest double
       {"x+foo*2", fecUnknownName, 3, " Unknown name \"foo\""},
       {"derivative(2)", fecNoColumnArgument, 12, " A column name is needed here"},

@@ -5,6 +5,7 @@
 
 #include "EncodedFile.h"
 #include "IniTestRoot.h"
+#include "LanguageFile.h"
 #include "MDConstants.h"
 #include "NumberText.h"
 
@@ -102,7 +103,8 @@ protected:
 
 TEST_F(DeviceImage, ShippedConstants) {
   TEncodedIniFile english("\\AppFlash\\KestoCE\\K6-EN.LAF", true, true);
-  SetConstantTextSource([&](uint16_t n) { return english.ReadString("strings", std::to_string(n), ""); });
+  // Without a text source of its own the constants take the loaded language's texts.
+  ASSERT_TRUE(LoadLanguageFile("\\AppFlash\\KestoCE\\K6-EN.LAF"));
   TMDConstants c("\\AppFlash\\KestoCE\\constants.ini");
   const std::vector<std::string> symbols = {
       "GC",  "P_0",   "V_m",   "R",       "k",   "N",       "sigma", "K_w",     "H",       "C",

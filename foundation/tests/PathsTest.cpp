@@ -100,6 +100,7 @@ protected:
 };
 
 TEST(TempNames, NeedInitialisation) {
+  InitTempNames(nullptr, "");  // undoes what earlier tests in this process set up
   try {
     tempfilename("k6emb", ".tmp");
     ADD_FAILURE() << "no exception";
