@@ -47,10 +47,13 @@ void TMyStringList::LoadFromFile(const std::string& FileName) {
 
 void TMyStringList::SaveToFile(const std::string& FileName) const {
   // Scrambled in memory and written whole, so that a failed save keeps the old file.
-  std::string bytes = Text();
+  WriteFileBytesSafely(FileName, ScrambledText(Text()));
+}
+
+std::string ScrambledText(std::string Plain) {
   uint8_t sum = EncodedFileStartSum;
-  ScrambleBytes(sum, bytes.data(), bytes.size());
-  WriteFileBytesSafely(FileName, bytes);
+  ScrambleBytes(sum, Plain.data(), Plain.size());
+  return Plain;
 }
 
 TEncodedIniFile::TEncodedIniFile(const std::string& AFileName, bool AReadEncoded, bool AWriteEncoded, DeferLoad)

@@ -32,6 +32,8 @@ private:
 // Scrambles Count bytes in place, advancing Sum by every stored byte.
 void ScrambleBytes(uint8_t& Sum, char* Bytes, size_t Count);
 void UnscrambleBytes(uint8_t& Sum, char* Bytes, size_t Count);
+// The scrambled form of a whole file's bytes.
+std::string ScrambledText(std::string Plain);
 
 // A string list that loads and saves the scrambled form.
 class TMyStringList : public TStringList {

@@ -158,9 +158,7 @@ struct TSetup {
     SetProgramFolder("\\");
     std::string texts = "[strings]\r\n361=Unknown name\r\n362=Formula\r\n498=Column\r\n";
     for (int n = 11107; n <= 11124; ++n) texts += std::to_string(n) + "=t" + std::to_string(n) + "\r\n";
-    uint8_t sum = EncodedFileStartSum;
-    ScrambleBytes(sum, texts.data(), texts.size());
-    std::ofstream(std::filesystem::path(root) / "K6-XX.LAF", std::ios::binary) << texts;
+    std::ofstream(std::filesystem::path(root) / "K6-XX.LAF", std::ios::binary) << ScrambledText(std::move(texts));
     if (!LoadLanguageFile("\\K6-XX.LAF")) std::abort();
     std::error_code ec;
     std::filesystem::remove_all(root, ec);

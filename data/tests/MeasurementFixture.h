@@ -68,9 +68,7 @@ protected:
     platform::SetDeviceRoot(root_);
     SetProgramFolder("\\");
     std::string text = "[strings]\r\n348=" + LimitText + "\r\n";
-    uint8_t sum = EncodedFileStartSum;
-    ScrambleBytes(sum, text.data(), text.size());
-    std::ofstream(root_ / "K6-XX.LAF", std::ios::binary) << text;
+    std::ofstream(root_ / "K6-XX.LAF", std::ios::binary) << ScrambledText(std::move(text));
     ASSERT_TRUE(LoadLanguageFile("\\K6-XX.LAF"));
 
     main_ = std::make_unique<RecordingMainWindow>();

@@ -241,9 +241,7 @@ private:
     return {std::istreambuf_iterator<char>(in), {}};
   }
   void WriteScrambled(const std::string& name, std::string text) {
-    uint8_t sum = EncodedFileStartSum;
-    ScrambleBytes(sum, text.data(), text.size());
-    std::ofstream(root_ / name, std::ios::binary) << text;
+    std::ofstream(root_ / name, std::ios::binary) << ScrambledText(std::move(text));
   }
 
   std::filesystem::path root_;

@@ -28,9 +28,7 @@ protected:
 
   // The scrambled form of a plain INI text, as the device holds its language files.
   std::string MakeScrambled(const std::string& name, std::string text) {
-    uint8_t sum = EncodedFileStartSum;
-    ScrambleBytes(sum, text.data(), text.size());
-    return Make(name, text);
+    return Make(name, ScrambledText(std::move(text)));
   }
 
   // Loads a language file made from the text; "replace.ini" is written first when given.

@@ -55,9 +55,7 @@ int main(int argc, char** argv) {
   ini.GetStrings(plain);
   if (plain.Count() == 0) return Fail(source, "no section");
 
-  std::string bytes = plain.Text();
-  uint8_t sum = EncodedFileStartSum;
-  ScrambleBytes(sum, bytes.data(), bytes.size());
+  const std::string bytes = ScrambledText(plain.Text());
 
   // Written beside the target and renamed, so a failed build leaves no half file.
   std::error_code ec;
