@@ -83,15 +83,6 @@ bool PrefixOfColumnForm(uint8_t form, uint8_t& keyword) {
   return false;
 }
 
-// Root-locale upper case; most names are ASCII, which needs no library call.
-std::string Upper(std::string_view s) {
-  for (char c : s)
-    if (static_cast<uint8_t>(c) >= 0x80) return UpperText(std::string(s));
-  std::string out(s);
-  for (char& c : out) c = UpCaseAscii(c);
-  return out;
-}
-
 std::string KeywordText(const lanTXTtype* texts, int n) { return texts ? texts->Text(n) : std::string(); }
 
 // The first character of keyword text 44, "." when there is none.
@@ -109,7 +100,7 @@ struct TKeywordSet {
 
   explicit TKeywordSet(const lanTXTtype* texts) : Texts(texts) {
     for (size_t i = 0; i < GeneralFunctions.size(); ++i)
-      Functions[i] = Upper(KeywordText(texts, GeneralFunctions[i].Keyword));
+      Functions[i] = UpperText(KeywordText(texts, GeneralFunctions[i].Keyword));
     const std::string sep = SeparatorText(texts);
     Separator = CharAt(sep, 0).Code;
   }
@@ -243,7 +234,7 @@ private:
       }
     }
     name_ = name;
-    const std::string upper = Upper(name);
+    const std::string upper = UpperText(name);
     for (size_t i = 0; i < GeneralFunctions.size(); ++i) {
       // An empty keyword text stands for no keyword.
       if (!keywords_.Functions[i].empty() && keywords_.Functions[i] == upper) {
@@ -587,7 +578,7 @@ bool ReadsBackAs(const std::string& name, int column, uint8_t form, const TKeywo
   TScanner scan(quoted, to, nullptr, false);
   scan.ReadSymbol();
   if (scan.Symbol() != fsymIdentifier || scan.Name() != name || scan.Position() != quoted.size()) return false;
-  const std::string upper = Upper(name);
+  const std::string upper = UpperText(name);
   for (const std::string& keyword : words)
     if (!keyword.empty() && keyword == upper) return false;
   static constexpr std::array<std::pair<uint8_t, uint8_t>, 3> prefixed{{{108, 0xD0}, {102, 0xA0}, {103, 0xB0}}};
@@ -597,7 +588,7 @@ bool ReadsBackAs(const std::string& name, int column, uint8_t form, const TKeywo
     for (const auto& [keyword, code] : prefixed) {
       const std::string prefix = KeywordText(to.Texts, keyword);
       if (prefix.empty() || name.size() <= prefix.size()) continue;
-      if (Upper(std::string_view(name).substr(0, prefix.size())) == Upper(prefix) &&
+      if (UpperText(std::string_view(name).substr(0, prefix.size())) == UpperText(prefix) &&
           name.compare(prefix.size(), std::string::npos, nj) == 0)
         return j == column && form == code;
     }
@@ -664,7 +655,7 @@ void TranslateFormula(std::string& Result, const std::string& Text, FormulaIdent
   const TKeywordSet from(FromTexts);
   const TKeywordSet to(ToTexts);
   TTableWords tableWords;
-  for (size_t i = 0; i < TableKeywords.size(); ++i) tableWords[i] = Upper(KeywordText(ToTexts, TableKeywords[i]));
+  for (size_t i = 0; i < TableKeywords.size(); ++i) tableWords[i] = UpperText(KeywordText(ToTexts, TableKeywords[i]));
   const std::string fromSeparator = SeparatorText(FromTexts);
   const std::string toSeparator = SeparatorText(ToTexts);
   const std::string_view text(Text);

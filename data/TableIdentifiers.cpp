@@ -49,22 +49,13 @@ constexpr std::array<TTableKeyword, 15> TableKeywords{{
     {107, TableCode::Bezier, 1, 1, -1},
 }};
 
-// Root-locale upper case; most names are ASCII, which needs no library call.
-std::string Upper(std::string_view s) {
-  for (char c : s)
-    if (static_cast<uint8_t>(c) >= 0x80) return UpperText(std::string(s));
-  std::string out(s);
-  for (char& c : out) c = UpCaseAscii(c);
-  return out;
-}
-
 const lanTXTtype* OrCurrent(const lanTXTtype* texts) { return texts ? texts : CurrentKeywordTexts(); }
 
 std::string Word(const lanTXTtype* texts, int n) { return texts ? texts->Text(n) : std::string(); }
 
 const TTableKeyword* KeywordOf(const std::string& upper, const lanTXTtype* texts) {
   for (const TTableKeyword& k : TableKeywords) {
-    const std::string word = Upper(Word(texts, k.Text));
+    const std::string word = UpperText(Word(texts, k.Text));
     if (!word.empty() && word == upper) return &k;
   }
   return nullptr;
@@ -105,7 +96,7 @@ uint8_t Answer(uint8_t form, int32_t i) {
 }  // namespace
 
 bool IsTableKeyword(const std::string& AName, const lanTXTtype* ATexts) {
-  return KeywordOf(Upper(AName), OrCurrent(ATexts)) != nullptr;
+  return KeywordOf(UpperText(AName), OrCurrent(ATexts)) != nullptr;
 }
 
 uint8_t ColumnIdentifierCode(const std::string& AName, int32_t& AArgCount, int32_t& AColumnArgs, int32_t& AOptional,
@@ -115,7 +106,7 @@ uint8_t ColumnIdentifierCode(const std::string& AName, int32_t& AArgCount, int32
   AColumnArgs = 0;
   AOptional = -1;
   const lanTXTtype* texts = OrCurrent(ATexts);
-  const std::string upper = Upper(AName);
+  const std::string upper = UpperText(AName);
   if (const TTableKeyword* k = KeywordOf(upper, texts)) {
     if (WindowCode(k->Code) && !context.WindowFunctionsAllowed) return TableCode::None;
     AArgCount = k->Args;
@@ -144,7 +135,7 @@ uint8_t ColumnIdentifierCode(const std::string& AName, int32_t& AArgCount, int32
     for (const auto& [keyword, form] : PrefixForms) {
       const std::string prefix = Word(texts, keyword);
       if (prefix.empty() || AName.size() < prefix.size()) continue;
-      if (Upper(std::string_view(AName).substr(0, prefix.size())) == Upper(prefix) &&
+      if (UpperText(std::string_view(AName).substr(0, prefix.size())) == UpperText(prefix) &&
           AName.compare(prefix.size(), std::string::npos, name) == 0)
         return Answer(form, i);
     }
@@ -154,9 +145,9 @@ uint8_t ColumnIdentifierCode(const std::string& AName, int32_t& AArgCount, int32
   const std::string label = Word(texts, 110);
   for (int32_t i = 0; i < count; ++i) {
     const std::string k = label + IntToText(i + 1);
-    if (upper == Upper(k)) return Answer(TableCode::ColumnValue, i);
+    if (upper == UpperText(k)) return Answer(TableCode::ColumnValue, i);
     for (const auto& [keyword, form] : PrefixForms)
-      if (upper == Upper(Word(texts, keyword) + k)) return Answer(form, i);
+      if (upper == UpperText(Word(texts, keyword) + k)) return Answer(form, i);
   }
   return TableCode::None;
 }

@@ -546,9 +546,17 @@ int CompareNames(const std::string& a, const std::string& b) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-std::string UpperText(const std::string& text) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(text).toUpper(icu::Locale::getRoot()).toUTF8String(out);
+std::string UpperText(std::string_view text) {
+  // Most names are ASCII, which needs no library call.
+  std::string out(text);
+  if (std::all_of(out.begin(), out.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+    for (char& c : out) c = UpCaseAscii(c);
+    return out;
+  }
+  out.clear();
+  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
+      .toUpper(icu::Locale::getRoot())
+      .toUTF8String(out);
   return out;
 }
 

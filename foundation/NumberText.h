@@ -87,7 +87,7 @@ int CompareNames(const std::string& a, const std::string& b);
 // Both texts upper-cased, then compared like names.
 int CompareTextIgnoreCase(const std::string& a, const std::string& b);
 // Root-locale case mappings.
-std::string UpperText(const std::string& text);
+std::string UpperText(std::string_view text);
 std::string LowerText(const std::string& text);
 char UpCaseAscii(char c);
 
