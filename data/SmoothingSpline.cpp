@@ -566,6 +566,23 @@ void BandLUSolve(const double* band, int n, int w, double* b) {
   }
 }
 
+// The spline of knots t and coefficients b, or its derivative, at the NPoints abscissas T.
+void EvaluatePieces(const double* t, const double* b, int N, int K, int Deriv, int NPoints, const double* T, double* V,
+                    double* scratch, int& memory) {
+  for (int j = 0; j < NPoints; ++j) {
+    int flag = 0;
+    int at = FindInterval(t, N + K, T[j], memory, flag);
+    // Outside the data the first or last polynomial piece goes on, as the K-fold end knots leave
+    // no other interval there. From x_N on that is the piece of the last coefficient, also for
+    // K = 1, where the last knot interval below t_N+K is the one before it.
+    if (flag < 0)
+      at = K;
+    else if (T[j] >= t[N + K - 1])
+      at = N;
+    V[j] = BSplineDerivativeValue(t, b, K, Deriv, at, T[j], scratch);
+  }
+}
+
 }  // namespace
 
 void SmoothingSplineFit(int N, int DataSets, int M, const double* X, const double* WX, const double* Y,
@@ -674,19 +691,7 @@ void SmoothingSplineEval(int N, int NPoints, int DataSets, int K, int Deriv, con
   for (int set = 0; set < DataSets; ++set) {
     std::copy(C + static_cast<long>(set) * N, C + static_cast<long>(set + 1) * N, b);
     BandLUSolve(band, N, w, b);
-    double* v = V + static_cast<long>(set) * NPoints;
-    for (int j = 0; j < NPoints; ++j) {
-      int flag = 0;
-      int at = FindInterval(t, N + K, T[j], memory, flag);
-      // Outside the data the first or last polynomial piece goes on, as the K-fold end knots leave
-      // no other interval there. From x_N on that is the piece of the last coefficient, also for
-      // K = 1, where the last knot interval below t_N+K is the one before it.
-      if (flag < 0)
-        at = K;
-      else if (T[j] >= t[N + K - 1])
-        at = N;
-      v[j] = BSplineDerivativeValue(t, b, K, Deriv, at, T[j], scratch.data());
-    }
+    EvaluatePieces(t, b, N, K, Deriv, NPoints, T, V + static_cast<long>(set) * NPoints, scratch.data(), memory);
   }
 }
 
@@ -703,13 +708,5 @@ void SmoothingSplineEvalSolved(int N, int NPoints, int K, int Deriv, const doubl
   const double* b = Work + N + K;
   std::vector<double> scratch(3 * static_cast<std::size_t>(K));
   int memory = 1;
-  for (int j = 0; j < NPoints; ++j) {
-    int flag = 0;
-    int at = FindInterval(t, N + K, T[j], memory, flag);
-    if (flag < 0)
-      at = K;
-    else if (T[j] >= t[N + K - 1])
-      at = N;
-    V[j] = BSplineDerivativeValue(t, b, K, Deriv, at, T[j], scratch.data());
-  }
+  EvaluatePieces(t, b, N, K, Deriv, NPoints, T, V, scratch.data(), memory);
 }
