@@ -76,36 +76,16 @@ void FormatNumber_Default(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 
-void TextToFloat_Scientific(benchmark::State& state) {
-  const auto texts = Texts(true);
+void TextToFloat_Texts(benchmark::State& state, bool scientific) {
+  const auto texts = Texts(scientific);
   for (auto _ : state) {
     for (const std::string& t : texts) benchmark::DoNotOptimize(TextToFloat(t));
   }
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 
-void FromChars_Scientific(benchmark::State& state) {
-  const auto texts = Texts(true);
-  for (auto _ : state) {
-    for (const std::string& t : texts) {
-      double v;
-      benchmark::DoNotOptimize(std::from_chars(t.data(), t.data() + t.size(), v));
-      benchmark::DoNotOptimize(v);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kCount);
-}
-
-void TextToFloat_Fixed(benchmark::State& state) {
-  const auto texts = Texts(false);
-  for (auto _ : state) {
-    for (const std::string& t : texts) benchmark::DoNotOptimize(TextToFloat(t));
-  }
-  state.SetItemsProcessed(state.iterations() * kCount);
-}
-
-void FromChars_Fixed(benchmark::State& state) {
-  const auto texts = Texts(false);
+void FromChars_Texts(benchmark::State& state, bool scientific) {
+  const auto texts = Texts(scientific);
   for (auto _ : state) {
     for (const std::string& t : texts) {
       double v;
@@ -123,7 +103,7 @@ BENCHMARK(ToChars_Fixed3)->Unit(benchmark::kMillisecond);
 BENCHMARK(FloatToText_Scientific15)->Unit(benchmark::kMillisecond);
 BENCHMARK(ToChars_Scientific15)->Unit(benchmark::kMillisecond);
 BENCHMARK(FormatNumber_Default)->Unit(benchmark::kMillisecond);
-BENCHMARK(TextToFloat_Fixed)->Unit(benchmark::kMillisecond);
-BENCHMARK(FromChars_Fixed)->Unit(benchmark::kMillisecond);
-BENCHMARK(TextToFloat_Scientific)->Unit(benchmark::kMillisecond);
-BENCHMARK(FromChars_Scientific)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TextToFloat_Texts, Fixed, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FromChars_Texts, Fixed, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TextToFloat_Texts, Scientific, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FromChars_Texts, Scientific, true)->Unit(benchmark::kMillisecond);
