@@ -131,6 +131,10 @@ void TColumnCollection::DeleteManualColumns() {
     if (Column(i)->Kind() == ChanKind::Manual) DeleteColumn(i);
 }
 
+TColumnCollection* ColumnsOfRecord(const tColumnRec& Rec) {
+  return TableIdentity(Rec.Table) == Rec.TableId ? ColumnsOfTable(Rec.Table) : nullptr;
+}
+
 uint8_t DefaultColumnColour(int32_t Number) {
   static constexpr uint8_t DefaultColours[MaxColumns] = {8, 1, 2, 3, 4, 5, 6, 7};
   return Number >= 1 && Number <= MaxColumns ? DefaultColours[Number - 1] : DefaultColours[0];
@@ -306,8 +310,7 @@ bool TColumnCollection::PropagateFrom(TColumnType& C, int32_t Position, int32_t 
     ttabptrcollection tables;
     for (int32_t i = 0; i < C.Dependents->Count; ++i) {
       const tColumnRec* rec = C.Dependents->Rec(i);
-      if (!rec->Table) continue;
-      if (TColumnCollection* columns = ColumnsOfTable(rec->Table)) {
+      if (TColumnCollection* columns = ColumnsOfRecord(*rec)) {
         columns->SetValueAndPropagate(rec->ColumnIndex + 1, Row, ValueStatus::NoValue, 0.0);
         tables.Add(rec->Table);
         changed = true;
@@ -368,8 +371,7 @@ bool TColumnCollection::InvalidateFormulaColumn(int32_t Position) {
     ttabptrcollection tables;
     for (int32_t i = 0; i < c.Dependents->Count; ++i) {
       const tColumnRec* rec = c.Dependents->Rec(i);
-      if (!rec->Table) continue;
-      TColumnCollection* columns = ColumnsOfTable(rec->Table);
+      TColumnCollection* columns = ColumnsOfRecord(*rec);
       if (columns && columns->InvalidateFormulaColumn(rec->ColumnIndex + 1)) tables.Add(rec->Table);
     }
     // Posted: the notice names its table by identity, so a table freed meanwhile is skipped.

@@ -51,6 +51,10 @@ constexpr uint8_t KeepStored = 7;  // to SetValueAndPropagate: only the propagat
 // The colour (and second colour) a new column with number Number (1..8) gets.
 uint8_t DefaultColumnColour(int32_t Number);
 
+// The column set of the table a dependency record names; nil when that table is gone, also when
+// another table has since been made at its address.
+TColumnCollection* ColumnsOfRecord(const tColumnRec& Rec);
+
 // The time base of Value that every caller passes: measured times in the current activity's unit.
 constexpr uint8_t CurrentTimeBase = 5;
 

@@ -160,11 +160,10 @@ void TTabDiagColl::BuildDependencies(TTable* AOldTable, TTable* ANewTable) {
         TColumnType& c = *table->Column(i);
         if (c.Kind() != ChanKind::Formula && !IsLink(c.Kind())) continue;
         // The records as they are now: adding keeps the set sorted, which moves them.
-        std::vector<std::pair<uint16_t, TObject*>> records;
+        std::vector<std::pair<uint16_t, TColumnCollection*>> records;
         for (int32_t k = 0; k < c.Dependencies->Count; ++k)
-          records.emplace_back(c.Dependencies->Rec(k)->ColumnIndex, c.Dependencies->Rec(k)->Table);
-        for (const auto& [index, owner] : records) {
-          TColumnCollection* columns = ColumnsOfTable(owner);
+          records.emplace_back(c.Dependencies->Rec(k)->ColumnIndex, ColumnsOfRecord(*c.Dependencies->Rec(k)));
+        for (const auto& [index, columns] : records) {
           if (!columns || index >= columns->Count) continue;
           TColumnType& d = *columns->Column(index);
           if (&d != &c && d.Dependencies && c.Dependencies->AddAll(*d.Dependencies)) grew = true;

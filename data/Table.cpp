@@ -87,7 +87,7 @@ void ForgetComputedAfterReorder(TColumnCollection& columns) {
     if (c.Kind() != ChanKind::ValueList || !c.Dependents) continue;
     for (int32_t k = 0; k < c.Dependents->Count; ++k) {
       const tColumnRec* rec = c.Dependents->Rec(k);
-      if (TColumnCollection* other = ColumnsOfTable(rec->Table)) {
+      if (TColumnCollection* other = ColumnsOfRecord(*rec)) {
         other->InvalidateFormulaColumn(rec->ColumnIndex + 1);
         PostTableNotice(platform::WM_TABLE_DATA_CHANGED, rec->Table);
       }

@@ -157,6 +157,9 @@ bool SplitDateTime(TDateTime value, int64_t& days, int64_t& ms) {
   return true;
 }
 
+// 0001-01-01 to 9999-12-31: the days a "yyyy-mm-dd" text can hold.
+bool DayInRange(int64_t days) { return days >= -693593 && days <= 2958465; }
+
 std::string DateText(int64_t days) {
   int64_t y;
   unsigned m, d;
@@ -378,13 +381,13 @@ void TCustomIniFile::WriteBinaryStream(const std::string& Section, const std::st
 
 void TCustomIniFile::WriteDate(const std::string& Section, const std::string& Ident, TDateTime Value) {
   int64_t days, ms;
-  if (!SplitDateTime(Value, days, ms)) throw EConvertError("Invalid date");
+  if (!SplitDateTime(Value, days, ms) || !DayInRange(days)) throw EConvertError("Invalid date");
   WriteString(Section, Ident, DateText(days));
 }
 
 void TCustomIniFile::WriteDateTime(const std::string& Section, const std::string& Ident, TDateTime Value) {
   int64_t days, ms;
-  if (!SplitDateTime(Value, days, ms)) throw EConvertError("Invalid date");
+  if (!SplitDateTime(Value, days, ms) || !DayInRange(days)) throw EConvertError("Invalid date");
   WriteString(Section, Ident, DateText(days) + " " + TimeText(ms));
 }
 

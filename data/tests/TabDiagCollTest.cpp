@@ -13,6 +13,15 @@ protected:
   static int32_t AddLink(TColumnCollection& cols, const std::string& name, uint8_t kind, const std::string& target) {
     return Add(cols, Column(name, Source(kind, 0, target)));
   }
+  // The valid values of rows 1..2, -1 for any other cell.
+  static std::vector<double> Values(TColumnCollection& cols, int32_t position) {
+    std::vector<double> out;
+    for (int32_t r = 1; r <= 2; ++r) {
+      const TCell c = Cell(cols, position, r);
+      out.push_back(c.Status == ValueStatus::Valid ? c.Value : -1);
+    }
+    return out;
+  }
   // A formula column whose text is not checked.
   static int32_t AddUnchecked(TColumnCollection& cols, const std::string& name, const std::string& text) {
     return Add(cols, Column(name, Source(ChanKind::Formula, 0, text)));
@@ -49,6 +58,33 @@ TEST_F(TabDiagCollTest, LinkedColumnsReadTheirTargetsAndFollowTheirChanges) {
   const std::vector<TSeenNotice> seen = Window().Take();
   EXPECT_NE(std::find(seen.begin(), seen.end(), TableNotice(platform::WM_TABLE_DATA_CHANGED, &B)), seen.end());
   EXPECT_EQ(seen.back(), TableNotice(platform::WM_TABLE_DATA_CHANGED, &A));
+}
+
+// A dependency record names its table by identity: a table made later at the same address (here
+// the same object taking a new identity) is another table, and its typed values stay.
+TEST_F(TabDiagCollTest, LinksOfAFreedTableReachNoTableMadeInItsPlace) {
+  auto a = Own(2);
+  const int32_t v = AddValueList(*a, "v", {1, 2});
+  AddFormula(*a, "s", "sum(v)");
+  TTable& A = NewTable("A", std::move(a));
+  auto b = Own(2);
+  AddLink(*b, "lv", ChanKind::TableValues, "v");
+  AddLink(*b, "ls", ChanKind::TableFormula, "s");
+  TTable& B = NewTable("B", std::move(b));
+  Acts.Tables.ResolveColumnLinks();
+  platform::DispatchPostedMessages();
+
+  ForgetTable(&B);
+  auto typed = Own(2);
+  const int32_t w1 = AddValueList(*typed, "w1", {7, 8});
+  const int32_t w2 = AddValueList(*typed, "w2", {9, 10});
+  B.Init(std::move(typed), true, false, false, false, 0, TTableBackground{}, nullptr, nullptr);
+  Window().Take();
+  A.SetValue(v, 2, ValueStatus::Valid, 5.0, true);  // reaches the link to v and, through s, to s
+  platform::DispatchPostedMessages();
+  EXPECT_EQ(Values(*B.Columns, w1), (std::vector<double>{7, 8}));
+  EXPECT_EQ(Values(*B.Columns, w2), (std::vector<double>{9, 10}));
+  EXPECT_EQ(Window().Take(), (std::vector<TSeenNotice>{TableNotice(platform::WM_TABLE_DATA_CHANGED, &A)}));
 }
 
 TEST_F(TabDiagCollTest, ANameBorneTwiceResolvesToNeither) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -207,6 +209,45 @@ TEST_F(ConfigFile, SavingIsSafe) {
   EXPECT_FALSE(nowhere.IsOpen);
   EXPECT_THROW(nowhere.BeginSection("A", -1), EStreamError);
   EXPECT_THROW(nowhere.Close(), EStreamError);
+}
+
+// Files of this process may grow to a few bytes only while it lives, so longer writes fail.
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved_;
+    small.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+private:
+  rlimit saved_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+TEST_F(ConfigFile, ALostLineIsNeverSaved) {
+  const std::string old = "[Old]\r\nk=1\r\n";
+  Make("old.ini", old);
+  for (bool close : {true, false}) {
+    {
+      TConfigFileObj f("\\old.ini", true);
+      f.BeginSection("New", -1);
+      {
+        FileSizeLimit limit(16);
+        EXPECT_THROW(f.WriteString("k", std::string(100, 'x')), EStreamError);
+      }
+      if (close) {
+        EXPECT_THROW(f.Close(), EStreamError) << "a failed write reported as saved";
+      }
+    }
+    EXPECT_EQ(Bytes("old.ini"), old) << (close ? "closed" : "freed");
+  }
 }
 
 // An INI file whose next lookup fails once.

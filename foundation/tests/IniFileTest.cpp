@@ -253,6 +253,20 @@ TEST(MemIniFile, DatesAndTimes) {
   EXPECT_EQ(out.ReadString("d", "time", ""), "13:14:15.500");
   EXPECT_NEAR(out.ReadDateTime("d", "t", 0), when, 1e-9);
   EXPECT_EQ(out.ReadDateTime("d", "neg", 0), -1.5);
+
+  // The first and last days a date text can hold read back; days beyond them are refused
+  // rather than written as texts that read as the default.
+  out.WriteDate("d", "first", -693593);
+  out.WriteDateTime("d", "last", 2958465.5);
+  EXPECT_EQ(out.ReadString("d", "first", ""), "0001-01-01");
+  EXPECT_EQ(out.ReadDate("d", "first", 0), -693593);
+  EXPECT_EQ(out.ReadString("d", "last", ""), "9999-12-31 12:00:00");
+  EXPECT_EQ(out.ReadDateTime("d", "last", 0), 2958465.5);
+  for (TDateTime beyond : {-693594.0, -2958465.0, 2958466.0, 2958466.5}) {
+    EXPECT_THROW(out.WriteDate("d", "x", beyond), EConvertError) << beyond;
+    EXPECT_THROW(out.WriteDateTime("d", "x", beyond), EConvertError) << beyond;
+  }
+  EXPECT_EQ(out.ReadString("d", "x", "none"), "none");
 }
 
 TEST(MemIniFile, BinaryStreams) {
