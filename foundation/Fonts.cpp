@@ -1,6 +1,7 @@
 #include "Fonts.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "CodePages.h"
 #include "NumberText.h"
@@ -32,7 +33,9 @@ TLogFont& SharedFontRecord() {
 int PointsToPixels(platform::HDC dc, int points) {
   TFontServices* services = FontServices();
   const int perInch = services ? services->PixelsPerInchY(dc) : 96;
-  return static_cast<int>(int64_t{points} * perInch / 72);
+  // A point size read from a file may be anything: the pixels stay a negatable int.
+  constexpr int64_t kMost = std::numeric_limits<int32_t>::max();
+  return static_cast<int>(std::clamp<int64_t>(int64_t{points} * perInch / 72, -kMost, kMost));
 }
 
 platform::HFONT CreatePointSizeFont(platform::HDC dc, int points) {

@@ -157,6 +157,15 @@ TEST_F(Fonts, PointSizesAndExtents) {
   fake_.pixelsPerInch = 120;
   EXPECT_EQ(PointsToPixels(0, 8), 13);
   EXPECT_EQ(PointsToPixels(0, -8), -13);
+  // Sizes beyond the pixels' range saturate instead of wrapping (at 96 per inch this one made
+  // exactly 2^31, whose negation overflowed).
+  fake_.pixelsPerInch = 96;
+  EXPECT_EQ(PointsToPixels(0, 2147483647), 2147483647);
+  EXPECT_EQ(PointsToPixels(0, -2147483647 - 1), -2147483647);
+  const platform::HFONT huge = CreatePointSizeFont(0, 1610612736);
+  EXPECT_EQ(fake_.live.at(huge).Height, -2147483647);
+  fake_.DeleteFont(huge);
+  fake_.pixelsPerInch = 120;
   const platform::HFONT font = CreatePointSizeFont(0, 8);
   EXPECT_EQ(fake_.live.at(font).Height, -13);
   EXPECT_EQ(fake_.live.at(font).Weight, 400);
