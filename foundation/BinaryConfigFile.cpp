@@ -38,7 +38,8 @@ constexpr uint32_t kZipSearchAttributes = 53;
 constexpr uint32_t kUnzipAttributes = 55;
 
 // One byte for the index flag, the index when there is one, then the name's bytes. A request
-// for index -1 asks for a record without index; a stored negative index matches no request.
+// for index -1 asks for a record without index; any other negative index, stored or asked
+// for, matches nothing.
 std::string RecordKey(std::string_view name, bool hasIndex, int32_t index) {
   std::string key;
   key.reserve(name.size() + 5);
@@ -48,7 +49,11 @@ std::string RecordKey(std::string_view name, bool hasIndex, int32_t index) {
   return key;
 }
 
-std::string RequestKey(std::string_view name, int32_t index) { return RecordKey(name, index >= 0, index); }
+std::string RequestKey(std::string_view name, int32_t index) {
+  // No record key starts with the byte 2.
+  if (index < -1) return std::string(1, '\2');
+  return RecordKey(name, index >= 0, index);
+}
 
 [[noreturn]] void TypeError(const char* text, const std::string& Section, const std::string& Key) {
   throw Exception(std::string(text) + "\"" + Section + "\" \"" + Key + "\"");

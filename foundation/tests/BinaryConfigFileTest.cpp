@@ -305,6 +305,10 @@ TEST_F(BinaryContainerTest, TypedValuesReadBackWithTheirDefaults) {
   EXPECT_EQ(r.ReadInteger("S", "Missing", -9), -9);
   EXPECT_EQ(r.ReadString("Nowhere", "Str", "d"), "d");
   EXPECT_EQ(r.ReadIndexedInteger("S", "Int", -9, 8, -1), -9);
+  // Only -1 means "no index"; another negative index names nothing.
+  EXPECT_EQ(r.ReadIndexedInteger("S", "Int", -9, -2, -1), -9);
+  EXPECT_EQ(r.ReadIndexedString("S", "Str", "d", -1, -2), "d");
+  EXPECT_EQ(r.SectionStream("S", -3).Size(), 0);
   EXPECT_EQ(r.ReadString("s", "Str", "case counts"), "case counts");
 }
 

@@ -149,6 +149,13 @@ bool IsLink(const std::filesystem::path& host) {
   return ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+// Only plain files and folders take part in a folder archive: links are not followed, and
+// pipes, sockets and device nodes hold no file's data (opening a pipe would wait for a writer).
+bool IsPlainFileOrFolder(const std::filesystem::path& host) {
+  struct stat st;
+  return ::lstat(host.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+}
+
 }  // namespace
 
 DosDateTime FileTimeToDosDateTime(FileTime time) {
@@ -286,7 +293,7 @@ struct ZipWriter::State {
       } catch (const PathError&) {
         continue;
       }
-      if (IsLink(host)) continue;
+      if (!IsPlainFileOrFolder(host)) continue;
       Identity id;
       if (!IdentityOf(host, id) || walk.excluded.count(id)) continue;
       if (!MatchesSearchAttributes(entry.attributes, walk.options.SearchAttributes)) continue;

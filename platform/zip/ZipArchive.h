@@ -91,7 +91,8 @@ public:
   void AddStream(std::string_view entryName, TStream& source, std::uint32_t attributes, DosDateTime date);
   void AddBytes(std::string_view entryName, std::string_view bytes, std::uint32_t attributes, DosDateTime date);
   // Every file of the device folder and of its sub-folders, named by its path relative to
-  // the folder, with its own attributes and last-write date. Links are not followed.
+  // the folder, with its own attributes and last-write date. Links, pipes and device
+  // nodes are left out.
   void AddFolder(const std::string& folder, const ZipFolderOptions& options);
   // Writes the central directory; the archive is complete only after it.
   void Close();

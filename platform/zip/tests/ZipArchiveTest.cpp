@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -217,6 +218,11 @@ TEST_F(ZipTest, FolderArchivesKeepRelativePathsAndDatesAndLeaveOutWhatTheyMust) 
   ASSERT_TRUE(SetFileAttributes("\\web\\hidden.txt", FILE_ATTRIBUTE_HIDDEN));
   fs::create_symlink(root_ / "web" / "index.htm", root_ / "web" / "link.htm");
   fs::create_directory_symlink(root_ / "web", root_ / "web" / "loop");
+  // A named pipe is no file to store: opening it to read would wait for a writer. This test
+  // holds it open itself, so that a walk that does open it ends all the same.
+  ASSERT_EQ(::mkfifo((root_ / "web" / "pipe").c_str(), 0644), 0);
+  const int pipeEnds = ::open((root_ / "web" / "pipe").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(pipeEnds, 0);
   // The archive is written into a folder below the one zipped.
   fs::create_directories(root_ / "web" / "Temp");
   Make("web/Temp/other.txt", "temporary");
@@ -232,6 +238,7 @@ TEST_F(ZipTest, FolderArchivesKeepRelativePathsAndDatesAndLeaveOutWhatTheyMust) 
     w.Close();
     target.Close();
   }
+  ::close(pipeEnds);
   TFileStream in("\\web\\Temp\\k6zip1.zip", fmOpenRead);
   ZipReader r(in);
   std::map<std::string, ZipEntry> entries;
