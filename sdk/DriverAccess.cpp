@@ -177,7 +177,8 @@ std::uint32_t ReadRegisters(platform::DeviceEvent& event, I2cRequestBlock& block
     block.setupKind[port][i] = platform::NO_SETUP_WRITE;
   }
   block.capacity[port] = 8;
-  SubmitRead(block);
+  // A read the driver did not take leaves the previous transaction's count in the status word.
+  if (!SubmitRead(block)) return 0;
   event.Wait(RegisterWaitMs);
   return ReplyStatus(block, port);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_map>
 
 #include "SensorValues.h"
 #include "WideText.h"
@@ -16,17 +17,36 @@ constexpr const char* VersionQuery = "/CONTACTS/ZRK_XML_VERSION";
 constexpr const char* UnitQuery = "/CONTACTS/ZRK_UNIT_LIST/UNIT_LIST[@type=\"UNIT\"]";
 constexpr const char* SensorQuery = "/CONTACTS/ZRK_SENSORS/SENSOR_LIST[@type=\"SCC\"]";
 
-// The id is a variable of the query, never part of its text.
-const char* EntryQuery(SensorSection section) {
+std::string SectionEntries(SensorSection section) {
   switch (section) {
     case SensorSection::Access:
-      return "/CONTACTS/ZRK_SENSORS_SCC_ACCESS/SENSOR_LIST_ACCESS[@uid=$uid]";
+      return "/CONTACTS/ZRK_SENSORS_SCC_ACCESS/SENSOR_LIST_ACCESS";
     case SensorSection::Search:
-      return "/CONTACTS/ZRK_SENSORS_SEARCH/SENSOR_LIST_SEARCH[@uid=$uid]";
+      return "/CONTACTS/ZRK_SENSORS_SEARCH/SENSOR_LIST_SEARCH";
     case SensorSection::File:
       break;
   }
-  return "/CONTACTS/ZRK_SENSORS_FILE/SENSOR_LIST_FILE[@uid=$uid]";
+  return "/CONTACTS/ZRK_SENSORS_FILE/SENSOR_LIST_FILE";
+}
+
+// The id is a variable of the query, never part of its text.
+std::string EntryQuery(SensorSection section) { return SectionEntries(section) + "[@uid=$uid]"; }
+
+// The first entry of a section for each uid, as EntryQuery finds it. One pass over the section
+// rather than a query per sensor keeps loading linear in the size of the file.
+using FirstEntries = std::unordered_map<std::string, platform::XmlNode>;
+
+FirstEntries EntriesByUid(const platform::XmlDocument& document, SensorSection section) {
+  FirstEntries first;
+  if (auto nodes = document.SelectNodes(SectionEntries(section) + "[@uid]")) {
+    for (const platform::XmlNode& node : *nodes) first.emplace(node.Attribute("uid"), node);
+  }
+  return first;
+}
+
+const platform::XmlNode* Find(const FirstEntries& entries, const std::string& id) {
+  auto it = entries.find(id);
+  return it == entries.end() ? nullptr : &it->second;
 }
 
 // An element of an entry, by its exact name: its trimmed text, or nothing when it is missing.
@@ -95,29 +115,30 @@ class XmlSensorDatabase final : public SensorDatabase {
 
   bool LoadAccessTable() override {
     accessTable.assign(sensorIds.size() + 4, QZAccessRecord{});
+    const FirstEntries entries = EntriesByUid(document_, SensorSection::Access);
     for (std::size_t i = 0; i < sensorIds.size(); ++i) {
       QZAccessRecord& r = accessTable[i];
       CopyText(r.id, sensorIds[i]);
-      auto entries = Entries(SensorSection::Access, sensorIds[i]);
-      if (!entries || entries->empty()) return false;
-      ReadAccess(entries->front(), r);
+      const platform::XmlNode* entry = Find(entries, sensorIds[i]);
+      if (!entry) return false;
+      ReadAccess(*entry, r);
     }
     return true;
   }
 
   bool LoadSearchTable() override {
     searchIndex.clear();
+    const FirstEntries entries = EntriesByUid(document_, SensorSection::Search);
+    std::vector<const platform::XmlNode*> used;
     for (std::size_t i = 0; i < sensorIds.size() && searchIndex.size() < MaxSearchEntries; ++i) {
-      auto entries = Entries(SensorSection::Search, sensorIds[i]);
-      if (entries && !entries->empty()) searchIndex.push_back(static_cast<std::int32_t>(i));
+      if (const platform::XmlNode* entry = Find(entries, sensorIds[i])) {
+        searchIndex.push_back(static_cast<std::int32_t>(i));
+        used.push_back(entry);
+      }
     }
     if (searchIndex.empty()) return false;
     searchTable.assign(searchIndex.size(), QZSearchRecord{});
-    for (std::size_t j = 0; j < searchIndex.size(); ++j) {
-      auto entries = Entries(SensorSection::Search, sensorIds[static_cast<std::size_t>(searchIndex[j])]);
-      if (!entries || entries->empty()) return false;
-      ReadSearch(entries->front(), searchTable[j]);
-    }
+    for (std::size_t j = 0; j < searchIndex.size(); ++j) ReadSearch(*used[j], searchTable[j]);
     return true;
   }
 

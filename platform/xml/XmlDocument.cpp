@@ -1,6 +1,7 @@
 #include "XmlDocument.h"
 
 #include <new>
+#include <set>
 #include <pugixml.hpp>
 
 #include "FileSystem.h"
@@ -39,6 +40,26 @@ std::string SubtreeText(const pugi::xml_node& top) {
     cur = cur.next_sibling();
   }
   return out;
+}
+
+// The name of an attribute that some element carries twice; empty when there is none. Without
+// recursion, as SubtreeText.
+std::string RepeatedAttribute(const pugi::xml_node& top) {
+  std::set<std::string_view> names;
+  for (pugi::xml_node cur = top.first_child(); cur;) {
+    names.clear();
+    for (pugi::xml_attribute a = cur.first_attribute(); a; a = a.next_attribute()) {
+      if (!names.insert(a.name()).second) return a.name();
+    }
+    if (cur.first_child()) {
+      cur = cur.first_child();
+      continue;
+    }
+    while (cur != top && !cur.next_sibling()) cur = cur.parent();
+    if (cur == top) break;
+    cur = cur.next_sibling();
+  }
+  return {};
 }
 
 // The nodes a query selects from `context`; nullopt when the query does not compile, needs a
@@ -156,7 +177,8 @@ XmlLoadStatus XmlDocument::LoadText(std::string_view text) {
     parseError_ = "offset " + std::to_string(result.offset) + ": " + result.description();
     return XmlLoadStatus::ParseError;
   }
-  // The parser takes several top-level elements; a document has one root element.
+  // The parser takes several top-level elements and repeated attributes; a document has one
+  // root element and each attribute once per element.
   int elements = 0;
   for (pugi::xml_node n = impl_->document.first_child(); n; n = n.next_sibling()) {
     if (n.type() == pugi::node_element) ++elements;
@@ -164,6 +186,11 @@ XmlLoadStatus XmlDocument::LoadText(std::string_view text) {
   if (elements != 1) {
     impl_->document.reset();
     parseError_ = "a document needs exactly one root element";
+    return XmlLoadStatus::ParseError;
+  }
+  if (const std::string repeated = RepeatedAttribute(impl_->document); !repeated.empty()) {
+    impl_->document.reset();
+    parseError_ = "attribute \"" + repeated + "\" given twice";
     return XmlLoadStatus::ParseError;
   }
   return XmlLoadStatus::Ok;

@@ -144,6 +144,23 @@ TEST_F(RegisterReadTest, AMissingCompletionIsWaitedForASecond) {
   EXPECT_EQ(clock.Microseconds() - before, 1000000u);
 }
 
+TEST_F(RegisterReadTest, AReadTheDriverDoesNotTakeReportsNoItemAtOnce) {
+  QZDeviceContext& c = Context();
+  I2cRequestBlock& b = *c.setupBlock;
+  ASSERT_EQ(ReadRegisters(c.eventA, b, 1, 0x77, 6, 2, 0xAA), 6u);
+  const std::uint64_t before = clock.Microseconds();
+
+  // Refused for a reply buffer that is not there: the status word still says 6.
+  const DeviceAddress data = b.dataBuffer[1];
+  b.dataBuffer[1] = 0;
+  EXPECT_EQ(ReadRegisters(c.eventA, b, 1, 0x77, 2, 1, 0xAA), 0u);
+  b.dataBuffer[1] = data;
+
+  DriverClose();
+  EXPECT_EQ(ReadRegisters(c.eventA, b, 1, 0x77, 2, 1, 0xAA), 0u);
+  EXPECT_EQ(clock.Microseconds(), before) << "no wait for a completion that cannot come";
+}
+
 TEST_F(RegisterReadTest, AnAbsentChipReportsNoItem) {
   QZDeviceContext& c = Context();
   EXPECT_EQ(ReadRegisters(c.eventA, *c.setupBlock, 1, 0x39, 2, 1, 0x80), 0u);

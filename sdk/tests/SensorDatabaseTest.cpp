@@ -212,6 +212,21 @@ TEST_F(SdkTest, BadFilesMadeFromTheSampleGiveTheirCodes) {
       {"missing access entry",
        [](const std::string& s) { return Remove(s, "<SENSOR_LIST_ACCESS uid=\"SC_FORCE\">", "</SENSOR_LIST_ACCESS>"); },
        QZ_ERR_TABLELOAD, nullptr},
+      {"an empty id and an access entry without uid",
+       [](const std::string& s) {
+         std::string t = Replace(s, "</ZRK_SENSORS>", "<SENSOR_LIST type=\"SCC\"/></ZRK_SENSORS>");
+         return Replace(t, "</ZRK_SENSORS_SCC_ACCESS>", "<SENSOR_LIST_ACCESS/></ZRK_SENSORS_SCC_ACCESS>");
+       },
+       QZ_ERR_TABLELOAD, nullptr},
+      {"an empty id and an access entry with an empty uid",
+       [](const std::string& s) {
+         std::string t = Replace(s, "</ZRK_SENSORS>", "<SENSOR_LIST type=\"SCC\"/></ZRK_SENSORS>");
+         return Replace(t, "</ZRK_SENSORS_SCC_ACCESS>",
+                        "<SENSOR_LIST_ACCESS><SCC_ADDRESS>9</SCC_ADDRESS></SENSOR_LIST_ACCESS>"
+                        "<SENSOR_LIST_ACCESS uid=\"\"><SCC_ADDRESS>5</SCC_ADDRESS></SENSOR_LIST_ACCESS>"
+                        "</ZRK_SENSORS_SCC_ACCESS>");
+       },
+       QZ_OK, [](const SensorDatabase& db) { EXPECT_EQ(db.Access(db.SensorCount() - 1)->address, 5); }},
       {"no search entry",
        [](const std::string& s) { return ReplaceAll(s, "<SENSOR_LIST_SEARCH uid=\"SC_", "<SENSOR_LIST_SEARCH uid=\"XX_"); },
        QZ_ERR_TABLELOAD, nullptr},

@@ -106,7 +106,9 @@ TEST(XmlDocument, NoDtdIsProcessedAndNoEntityIsFetched) {
 TEST(XmlDocument, AFailedParseLeavesAnEmptyDocument) {
   XmlDocument doc;
   ASSERT_EQ(doc.LoadText(Entries), XmlLoadStatus::Ok);
-  for (const char* bad : {"<LIST><ENTRY></LIST>", "", "not xml", "<A></A><B/>"}) {
+  // Each of these is not well-formed, though some parsers take the last two.
+  for (const char* bad :
+       {"<LIST><ENTRY></LIST>", "", "not xml", "<A></A><B/>", "<A><B/><B uid=\"1\" n=\"\" uid=\"2\"/></A>"}) {
     EXPECT_EQ(doc.LoadText(bad), XmlLoadStatus::ParseError) << bad;
     EXPECT_FALSE(doc.ParseErrorText().empty());
     EXPECT_FALSE(doc.SelectSingleNode("/LIST")) << "the earlier document is gone";
