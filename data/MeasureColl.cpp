@@ -257,6 +257,9 @@ TOldMeasurements::~TOldMeasurements() {
 void TOldMeasurements::Add(std::unique_ptr<tMeasureColl> Run) { InsertAt(Count, std::move(Run)); }
 
 void TOldMeasurements::InsertAt(int32_t I, std::unique_ptr<tMeasureColl> Run) {
+  // No run to keep (no current run was handed over): a nil item would break the dropping below
+  // and every reader of the notice.
+  if (!Run) return;
   while (Count > 3 && Measurement(0)->Name.empty()) {
     Delete(0);
     // Inserting before the dropped run means inserting first.

@@ -126,6 +126,7 @@ public:
   tMeasureColl* Measurement(int32_t I) { return AtAs<tMeasureColl>(I); }
   void Add(std::unique_ptr<tMeasureColl> Run);
   // Unnamed oldest runs are dropped while more than 3 are kept; named ones stop the dropping.
+  // A nil run changes nothing and sends nothing.
   void InsertAt(int32_t I, std::unique_ptr<tMeasureColl> Run);
   void Delete(int32_t I);
   void Clear();

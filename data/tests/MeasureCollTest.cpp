@@ -274,6 +274,17 @@ TEST_F(MeasureColl, RemovingEverySensorLeavesTheTimeChannelEmptied) {
   EXPECT_FALSE(ValueLimitWarned);
   EXPECT_EQ(activity.Attached, std::vector<tMeasureColl*>{run});
   EXPECT_TRUE(activity.Cleared.empty());
+
+  // A sensor added back and removed again leaves the time channel alone: the run is emptied.
+  run->AddChannel(Sensor(5));
+  run->AddValue(0, 1.0, 0);
+  run->AddValue(1, 2.0, 0);
+  run->RemoveSensorChannel(5);
+  ASSERT_EQ(run->Count, 1);
+  EXPECT_EQ(run->RowCount(), 0);
+  EXPECT_EQ(main_->Take(), std::vector<TNotice>{ResetNotice()});
+  EXPECT_EQ(activity.Attached.size(), 2u);
+  EXPECT_EQ(activity.Cleared, std::vector<uint16_t>{5});
 }
 
 TEST_F(MeasureColl, RemovingOneSensor) {
@@ -364,6 +375,22 @@ TEST_F(MeasureColl, NamedEarlierRunsAreNeverDropped) {
   old.Add(Named(""));  // the named oldest stops the dropping
   EXPECT_EQ(old.Count, 7);
   EXPECT_EQ(main_->Take(), std::vector<TNotice>{EarlierRuns(0x106)});
+}
+
+TEST_F(MeasureColl, HandingOverNoRunKeepsTheEarlierRunsAsTheyAre) {
+  // The main window hands over whatever is current, which may be nothing.
+  TOldMeasurements old;
+  for (int i = 0; i < 4; ++i) old.Add(Named(""));
+  tMeasureColl* oldest = old.Measurement(0);
+  main_->Take();
+  old.Add(SetCurrentMeasurement(nullptr));
+  old.InsertAt(0, nullptr);
+  EXPECT_TRUE(main_->Take().empty());
+  ASSERT_EQ(old.Count, 4);
+  EXPECT_EQ(old.Measurement(0), oldest);
+  old.Add(Named(""));  // the rotation still works
+  EXPECT_EQ(main_->Take(), (std::vector<TNotice>{EarlierRuns(0x200), EarlierRuns(0x103)}));
+  for (int i = 0; i < old.Count; ++i) EXPECT_NE(old.Measurement(i), nullptr);
 }
 
 TEST_F(MeasureColl, EarlierRunsAnnounceTheirEndOnlyToALiveWindow) {
