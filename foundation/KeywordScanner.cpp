@@ -242,6 +242,9 @@ std::string CanonicalName(const std::string& Name) {
   std::array<std::array<std::vector<std::string>, Columns>, 3> cells;
   int row = Normal;
   int column = 1;
+  // Up to the farthest column written, not the final one: a name whose typing ends after moving
+  // back would otherwise lose its last columns.
+  int lastColumn = 1;
   for (size_t pos = 0; pos < Name.size();) {
     const TTextChar ch = CharAt(Name, pos);
     const std::string bytes = Name.substr(pos, ch.Length);
@@ -258,13 +261,13 @@ std::string CanonicalName(const std::string& Name) {
       if (column > Columns) return Name;
       auto& cell = cells[static_cast<size_t>(row)][static_cast<size_t>(column - 1)];
       cell.insert(std::upper_bound(cell.begin(), cell.end(), bytes), bytes);
-      ++column;
+      lastColumn = std::max(lastColumn, ++column);
     }
   }
 
   static constexpr char RowChars[3] = {SubscriptRow, NormalRow, SuperscriptRow};
   std::string s;
-  for (int c = 1; c <= column; ++c) {
+  for (int c = 1; c <= lastColumn; ++c) {
     for (int r = Sub; r <= Super; ++r) {
       static const std::vector<std::string> empty;
       const auto& cell = c <= Columns ? cells[static_cast<size_t>(r)][static_cast<size_t>(c - 1)] : empty;

@@ -126,6 +126,9 @@ TEST(KeywordScanner, OneVisibleNameHasOneCanonicalForm) {
   EXPECT_EQ(Scan(superFirst).code, Scan(subFirst).code);
   // Two characters overstruck in one column are kept in byte order.
   EXPECT_EQ(CanonicalName("b\x14" "a"), "a\x14" "b");
+  // Typing that ends after moving back keeps the columns to its right.
+  EXPECT_EQ(CanonicalName("abc\x14\x14\x14\x0E" "1"), "\x0E" "1\x14\x12" "abc");
+  EXPECT_NE(Scan("abc\x14\x14\x14\x0E" "1").code, Scan("abd\x14\x14\x14\x0E" "1").code);
 }
 
 TEST(KeywordScanner, ALayoutThatDoesNotFitKeepsTheRawName) {
