@@ -875,7 +875,9 @@ void TColumnCollection::ColumnStatistics(int32_t Position, tMeasureColl* Measure
                                          const tselcol* Selection, TColumnStatistics& Stats) {
   TColumnType* c = Position >= 1 && Position <= Count ? Column(Position - 1) : nullptr;
   if (c && Selection) c->StatisticsValid = false;
-  if (c && c->StatisticsValid) {
+  // The kept figures are the current run's: those of an earlier run are computed each time.
+  const bool kept = c && !Selection && Run == -1;
+  if (kept && c->StatisticsValid) {
     Stats = c->Statistics;
     return;
   }
@@ -915,7 +917,7 @@ void TColumnCollection::ColumnStatistics(int32_t Position, tMeasureColl* Measure
     s.StdDevPopulation = std::sqrt(d / s.Count);
     s.StdDevSample = s.Count >= 2 ? std::sqrt(d / (s.Count - 1)) : 0.0;
   }
-  if (c && !Selection) {
+  if (kept) {
     c->Statistics = s;
     c->StatisticsValid = true;
   }

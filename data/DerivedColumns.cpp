@@ -98,15 +98,19 @@ void LoadProcessInput(TColumnCollection& AColumns, TProcess& AProcess, int32_t A
   const int32_t rows = AColumns.RowCount();
   for (int32_t r = 1; r <= rows; ++r) {
     uint8_t xStatus = 0, yStatus = 0;
-    const double xv = AColumns.Value(xPosition, r, xStatus, ARun, ARunIndex, CurrentTimeBase);
+    // Scale 0 puts every point at x 0 without reading x: an x that is no finite number would
+    // make it NaN.
+    double x = 0.0;
     if (AXScale != 0.0) {
+      const double xv = AColumns.Value(xPosition, r, xStatus, ARun, ARunIndex, CurrentTimeBase);
       if (xStatus != ValueStatus::Valid) continue;
       if (xWindow && (xv < AXLow || xv > AXHigh)) continue;
+      x = xv * AXScale;
     }
     const double yv = AColumns.Value(APosition, r, yStatus, ARun, ARunIndex, CurrentTimeBase);
     if (yStatus != ValueStatus::Valid) continue;
     if (yWindow && (yv < AYLow || yv > AYHigh)) continue;
-    AProcess.AddPointForRow(r, xv * AXScale, yv);
+    AProcess.AddPointForRow(r, x, yv);
   }
 }
 

@@ -90,6 +90,9 @@ double RunningSum(TColumnCollection& columns, int32_t c, int32_t r, const TRowCo
     const double v = columns.Value(c, row, s, context.Measurement, context.Run, CurrentTimeBase);
     if (s == ValueStatus::Valid) sum += v;
   };
+  // No table has rows beyond the row limit: a cell far beyond it (the cell function reads any
+  // row) must neither loop over nor keep a sum for every row on the way.
+  r = std::min(r, MaxValuesPerColumn);
   TColumnType* column = c >= 1 && c <= columns.Count ? columns.Column(c - 1) : nullptr;
   const bool kept = column && context.Run == -1 && context.Measurement == CurrentMeasurement() && !column->Computing;
   status = ValueStatus::Valid;
@@ -126,8 +129,10 @@ double TColumnCollection::ComputeFormulaCell(TColumnType& C, int32_t Position, i
   const bool ownRows = ReadsOwnRows(C, Position);
   if (ownRows) {
     // Earlier rows first, in ascending order, so that a row reading the rows before it finds
-    // them computed.
-    for (int32_t r = std::min(C.FilledRows, C.Values->Count) + 1; r < Row; ++r) {
+    // them computed. Only rows that can keep their value: a row far beyond them (the cell
+    // function reads any row) must not cost an evaluation for every row on the way.
+    const int32_t last = std::min(Row, MaxValuesPerColumn + 1);
+    for (int32_t r = std::min(C.FilledRows, C.Values->Count) + 1; r < last; ++r) {
       uint8_t status = 0;
       double value = 0.0;
       C.Values->GetValue(r, status, value);

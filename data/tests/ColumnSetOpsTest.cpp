@@ -199,6 +199,17 @@ TEST_F(ColumnSetOpsTest, StatisticsOfAColumn) {
   cols.ColumnStatistics(p, CurrentMeasurement(), -1, nullptr, s);
   EXPECT_EQ(+s.Maximum, 5.0);
 
+  // An earlier run has figures of its own; the current run's stay kept.
+  auto earlier = std::make_unique<TTableValueColl>(cols.Column(p - 1));
+  earlier->SetValue(1, 0, 100.0);
+  cols.Column(p - 1)->RunValues.AtInsert(0, static_cast<TObject*>(earlier.release()));
+  cols.ColumnStatistics(p, CurrentMeasurement(), 0, nullptr, s);
+  EXPECT_EQ(+s.Count, 1);
+  EXPECT_EQ(+s.Sum, 100.0);
+  EXPECT_TRUE(cols.Column(p - 1)->StatisticsValid);
+  cols.ColumnStatistics(p, CurrentMeasurement(), -1, nullptr, s);
+  EXPECT_EQ(+s.Sum, 10.0);  // 5 + 2 + 3
+
   // Over the rows of a selection, each once.
   RowSelection selection;
   selection.Cells = {{1, 2}, {2, 2}, {1, 4}, {1, 3}};

@@ -179,6 +179,12 @@ TEST_F(DerivedColumnsTest, InputWindowsAndScale) {
   EXPECT_TRUE(p.HasPointForRow(4));
   EXPECT_FALSE(p.HasPointForRow(1));
   EXPECT_FALSE(p.HasPointForRow(5));
+
+  // With scale 0 x is not read: an x that is no finite number still gives x 0.
+  Fill({INFINITY, 1}, {5, 6});
+  LoadProcessInput(cols(), p, yp, 0.0, CurrentMeasurement(), -1, 0, -1, 0, -1);
+  ASSERT_EQ(p.InputCount(), 2);
+  EXPECT_EQ(p.InputX.Value(1), 0.0);
 }
 
 }  // namespace

@@ -77,6 +77,23 @@ TEST_F(FormulaColumnsTest, RunningSumsSequencesRowsAndCells) {
   EXPECT_EQ(Cell(cols, AddFormula(cols, "c9", "cell(9;1)"), 1).Status, ValueStatus::Invalid);
 }
 
+// The cell function reads any row: one far beyond the row limit costs neither an evaluation nor
+// a kept sum for every row on the way.
+TEST_F(FormulaColumnsTest, ARowFarBeyondTheTableIsReadWithoutWalkingThere) {
+  TColumnCollection cols(10, 5, 3);
+  Add(cols, Column("r", Source(ChanKind::RowNumber)));
+  const int32_t own = AddFormula(cols, "own", "cell(1;row)+1");
+  const int32_t sum = AddFormula(cols, "s", "sum(r)");
+  const uint64_t before = FormulaCellsComputed();
+  Cell(cols, AddFormula(cols, "far", "cell(2;3000000)"), 1);
+  EXPECT_LE(FormulaCellsComputed() - before, uint64_t{MaxValuesPerColumn} + 2);
+  Cell(cols, AddFormula(cols, "farsum", "cell(3;3000000)"), 1);
+  EXPECT_LE(cols.Column(0)->RunningSums.size(), size_t{MaxValuesPerColumn});
+  // The table's own rows are as before.
+  EXPECT_EQ(ValueOf(cols, own, 3), 4.0);
+  EXPECT_EQ(ValueOf(cols, sum, 3), 6.0);
+}
+
 TEST_F(FormulaColumnsTest, FilterWidthsAreLimitedToTheTable) {
   auto cols = Table(21, [](double i) { return i * i; });
   const int32_t narrow = AddFormula(*cols, "a", "filter(y;0)");
