@@ -154,14 +154,25 @@ inline double LoadNumber(const char* bytes) {
   return std::bit_cast<double>(bits);
 }
 
-// Counts the changes of its item slots, so that the evaluator knows when a callback only popped.
+// Notes any change but popping the top, so that the evaluator knows when a callback only
+// popped and what is left of the stack is still its own.
 class TCountingRealStack : public TRealStack {
 public:
   using TRealStack::TRealStack;
-  int32_t Changes = 0;
+  bool Reshaped = false;
+  void Watch() {
+    Reshaped = false;
+    watched_ = Count;
+  }
 
 protected:
-  void ItemsChanged() override { ++Changes; }
+  void ItemsChanged() override {
+    if (Count != watched_ - 1) Reshaped = true;
+    watched_ = Count;
+  }
+
+private:
+  int32_t watched_ = 0;
 };
 
 // The stack handed to callbacks, one per level of nested evaluation on a thread. It keeps its
@@ -185,7 +196,7 @@ public:
     if (Stack.Count != n) Resize(n);
     void* const* items = Stack.Items;
     for (int32_t i = 0; i < n; ++i) *static_cast<double*>(items[i]) = values[i];
-    Stack.Changes = 0;
+    Stack.Watch();
   }
 
 private:
@@ -270,9 +281,10 @@ uint8_t EvaluateFormula(std::string_view Code, intptr_t Context, FormulaValueCal
   // Operands, with x the first: the last operand is on top.
   auto take = [&](size_t count) { sp -= count - 1; };
   auto size = [&] { return static_cast<size_t>(sp - base); };
-  // The values themselves are written afterwards.
+  // The values themselves are written afterwards. Push writes before it grows, so the top
+  // stays below the limit.
   auto resize = [&](size_t count) {
-    base = stack.Reserve(count, 0);
+    base = stack.Reserve(count + 1, 0);
     limit = stack.Limit();
     sp = base + count;
   };
@@ -532,12 +544,11 @@ invalid:
 reference : {
   if (!Callback) return fsFailed;
   if (!shared) shared = &nesting.emplace().Stack();
-  const auto given = static_cast<int32_t>(size());
   shared->Take(base, size());
   uint8_t status = fsOk;
   const double value = Callback(op, Context, shared->Stack, status);
   const TCountingRealStack& left = shared->Stack;
-  if (left.Changes == given - left.Count) {
+  if (!left.Reshaped) {
     // It popped its arguments and did nothing else: what is left is unchanged.
     sp = base + left.Count;
   } else {

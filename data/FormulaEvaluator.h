@@ -53,7 +53,7 @@ enum : uint8_t {
 
 // The caller's answer to a table reference (Code 0x80..0xFF). Stack is the evaluator's stack:
 // the reference's further arguments are on it, the last on top, and the callback pops them
-// (changes go through the stack's operations, not its item slots). Status 0 is success; any
+// (changes go through its Push, Pop and Clear, not its item slots). Status 0 is success; any
 // other status ends the evaluation with it.
 using FormulaValueCallback = double (*)(uint8_t Code, intptr_t Context, TRealStack& Stack, uint8_t& Status);
 

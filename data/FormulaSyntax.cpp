@@ -605,6 +605,9 @@ std::string ColumnReference(const TScanner& token, std::string_view tokenText, c
   uint8_t prefixKeyword = 0;
   if (!PrefixOfColumnForm(form, prefixKeyword)) return std::string(tokenText);
   const std::string prefix = prefixKeyword ? KeywordText(to.Texts, prefixKeyword) : std::string();
+  // Without its word the function cannot be written: copied, it fails the check rather than
+  // reading as the plain column.
+  if (prefixKeyword && prefix.empty()) return std::string(tokenText);
   if (token.NameKind() == fnkColumnByName) {
     if (!names || column >= names->Count()) return std::string(tokenText);
     const std::string name = prefix + (*names)[column];
@@ -709,10 +712,12 @@ std::string QuoteColumnName(const std::string& AName) {
   auto isNameChar = [](char32_t c) {
     return !IsNameEndChar(c) && c != '[' && c != ']' && c != '{' && c != '}';
   };
-  bool plain = AName.empty() || !(AName[0] >= '0' && AName[0] <= '9');
+  // A name must also begin with a character that begins names: a digit or a "#", "$", "@"
+  // in front would not be read as a name.
+  bool plain = true;
   for (size_t at = 0; plain && at < AName.size();) {
     const TTextChar c = CharAt(AName, at);
-    plain = isNameChar(c.Code);
+    plain = isNameChar(c.Code) && (at > 0 || IsNameStartChar(c.Code));
     at += c.Length;
   }
   if (plain) return AName;

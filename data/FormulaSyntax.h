@@ -92,6 +92,6 @@ void TranslateFormula(std::string& Result, const std::string& Text, FormulaIdent
                       const lanTXTtype* FromTexts, const lanTXTtype* ToTexts, const TStringList* ColumnNames);
 
 // The text by which a formula refers to a column name: the name itself when it is made of name
-// characters and does not begin with a digit, otherwise in "[...]" (or "{...}" when it holds a
-// "]").
+// characters and begins with one that begins names, otherwise in "[...]" (or "{...}" when it
+// holds a "]").
 std::string QuoteColumnName(const std::string& AName);

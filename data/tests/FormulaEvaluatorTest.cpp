@@ -309,6 +309,45 @@ TEST_F(FormulaEvaluatorTest, DeepStacksAndCallbacksThatPush) {
   }
 }
 
+// However many values a callback leaves, the evaluation has room for the next ones.
+struct TFillingCallback {
+  static inline int Leave = 0;
+  static double Callback(uint8_t, intptr_t, TRealStack& Stack, uint8_t& Status) {
+    while (Stack.Count < Leave) Stack.Push(1);
+    Status = 0;
+    return 5;
+  }
+};
+
+TEST(FormulaEvaluator, ACallbackMayLeaveAnyNumberOfValues) {
+  for (int leave : {63, 64, 65, 127, 128, 129, 200, 1000}) {
+    TFillingCallback::Leave = leave;
+    double value = 0;
+    const std::string code = OpCode(0x90) + NumberCode(2) + OpCode(fopMultiply) + NumberCode(3) + OpCode(fopAdd);
+    ASSERT_EQ(EvaluateFormula(code, 0, &TFillingCallback::Callback, value), 0) << leave;
+    EXPECT_EQ(value, 5 * 2 + 3) << leave;
+    ASSERT_EQ(EvaluateFormula(OpCode(0x90) + OpCode(fopMax), 0, &TFillingCallback::Callback, value), 0) << leave;
+    EXPECT_EQ(value, 1) << leave;
+  }
+}
+
+// A callback that empties the stack and pushes its own values leaves those, not the old ones.
+double ReplacingCallback(uint8_t, intptr_t, TRealStack& Stack, uint8_t& Status) {
+  Stack.Clear();
+  Stack.Push(7);
+  Status = 0;
+  return 5;
+}
+
+TEST(FormulaEvaluator, WhatACallbackLeavesIsWhatTheEvaluationGoesOnWith) {
+  const std::string code = NumberCode(10) + NumberCode(20) + NumberCode(30) + OpCode(0x90) + OpCode(fopAdd);
+  double value = 0;
+  ASSERT_EQ(EvaluateFormula(code + OpCode(fopAdd), 0, &ReplacingCallback, value), 0);
+  EXPECT_EQ(value, 7 + 5);
+  ASSERT_EQ(EvaluateFormula(code + OpCode(fopAdd) + OpCode(fopAdd), 0, &ReplacingCallback, value), 0);
+  EXPECT_EQ(value, 7 + 5);  // and nothing below them
+}
+
 // A formula column that reads another formula column evaluates it from inside the callback.
 struct TNested {
   static inline std::string Inner;

@@ -261,6 +261,20 @@ TEST_F(FormulaSyntaxTest, AColumnThatWouldReadBackAsSomethingElseIsWrittenByNumb
   }
 }
 
+TEST_F(FormulaSyntaxTest, AQuotedNameReadsBackAsItsColumn) {
+  for (const char* name : {"speed", "2nd", "a b", "a]b", "#1", "@t", "$", "a#1", "H\xC3\xB6he", "a\xC2\xAE"}) {
+    TFormulaTestTable::Columns = {name};
+    std::string code;
+    EXPECT_TRUE(Check(QuoteColumnName(name), code)) << name;
+    EXPECT_EQ(code, OpCode(0x90)) << name;
+  }
+}
+
+TEST_F(FormulaSyntaxTest, AColumnFunctionWithoutAWordInTheNewLanguageIsCopied) {
+  Second->Texts[108].clear();
+  EXPECT_EQ(Translate("dx + dC2 + x + deltay", English.get(), Second.get()), "dx + dC2 + x + diffy");
+}
+
 TEST(QuoteColumnName, QuotesWhatANameCannotHoldPlainly) {
   const struct {
     const char* name;
@@ -271,6 +285,8 @@ TEST(QuoteColumnName, QuotesWhatANameCannotHoldPlainly) {
       // and a stray byte still end a name.
       {"H\xC3\xB6he", "H\xC3\xB6he"}, {"\xC3\xAEle", "\xC3\xAEle"}, {"a\xC2\xAE", "[a\xC2\xAE]"},
       {"a\xC2\xB6", "[a\xC2\xB6]"}, {"a\xB6", "[a\xB6]"}, {"a{b", "[a{b]"},
+      // What may follow in a name but cannot begin one.
+      {"#1", "[#1]"}, {"@t", "[@t]"}, {"$", "[$]"}, {"a#1", "a#1"},
   };
   for (const auto& c : cases) EXPECT_EQ(QuoteColumnName(c.name), c.quoted) << c.name;
 }
