@@ -24,42 +24,48 @@ std::string Trimmed(std::string text) {
   return text.substr(begin, end - begin);
 }
 
-// Without recursion: a deeply nested document cannot exhaust the stack.
+// Visits every node below `top` in document order until `visit` answers false. Without
+// recursion: a deeply nested document cannot exhaust the stack.
+template <typename Visit>
+void ForEachBelow(const pugi::xml_node& top, Visit visit) {
+  pugi::xml_node cur = top.first_child();
+  while (cur) {
+    if (!visit(cur)) return;
+    if (cur.first_child()) {
+      cur = cur.first_child();
+      continue;
+    }
+    while (cur != top && !cur.next_sibling()) cur = cur.parent();
+    if (cur == top) break;
+    cur = cur.next_sibling();
+  }
+}
+
 std::string SubtreeText(const pugi::xml_node& top) {
   if (IsText(top)) return top.value();
   std::string out;
-  pugi::xml_node cur = top.first_child();
-  while (cur) {
-    if (IsText(cur)) out += cur.value();
-    if (cur.first_child()) {
-      cur = cur.first_child();
-      continue;
-    }
-    while (cur != top && !cur.next_sibling()) cur = cur.parent();
-    if (cur == top) break;
-    cur = cur.next_sibling();
-  }
+  ForEachBelow(top, [&](const pugi::xml_node& node) {
+    if (IsText(node)) out += node.value();
+    return true;
+  });
   return out;
 }
 
-// The name of an attribute that some element carries twice; empty when there is none. Without
-// recursion, as SubtreeText.
+// The name of an attribute that some element carries twice; empty when there is none.
 std::string RepeatedAttribute(const pugi::xml_node& top) {
   std::set<std::string_view> names;
-  for (pugi::xml_node cur = top.first_child(); cur;) {
+  std::string repeated;
+  ForEachBelow(top, [&](const pugi::xml_node& node) {
     names.clear();
-    for (pugi::xml_attribute a = cur.first_attribute(); a; a = a.next_attribute()) {
-      if (!names.insert(a.name()).second) return a.name();
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+      if (!names.insert(a.name()).second) {
+        repeated = a.name();
+        return false;
+      }
     }
-    if (cur.first_child()) {
-      cur = cur.first_child();
-      continue;
-    }
-    while (cur != top && !cur.next_sibling()) cur = cur.parent();
-    if (cur == top) break;
-    cur = cur.next_sibling();
-  }
-  return {};
+    return true;
+  });
+  return repeated;
 }
 
 // The nodes a query selects from `context`; nullopt when the query does not compile, needs a
