@@ -453,8 +453,17 @@ bool MoveFile(std::string_view from, std::string_view to) {
   struct stat src, dst;
   if (::lstat(source.c_str(), &src) != 0) return Fail(errno);
   if (::lstat(target.c_str(), &dst) == 0) {
-    if (src.st_dev != dst.st_dev || src.st_ino != dst.st_ino) return FailWith(ERROR_ALREADY_EXISTS);
-    // The same entry under another spelling: only its case changes.
+    // The same entry under another spelling is a case-only rename. Another name of the same
+    // file (a hard link) is an existing target: renaming onto it would report success and
+    // leave the source in place or beside a second spelling of the target.
+    struct stat srcFolder, dstFolder;
+    const bool sameEntry = src.st_dev == dst.st_dev && src.st_ino == dst.st_ino &&
+                           source.filename() == target.filename() &&
+                           ::stat(source.parent_path().c_str(), &srcFolder) == 0 &&
+                           ::stat(target.parent_path().c_str(), &dstFolder) == 0 &&
+                           srcFolder.st_dev == dstFolder.st_dev && srcFolder.st_ino == dstFolder.st_ino;
+    if (!sameEntry) return FailWith(ERROR_ALREADY_EXISTS);
+    // Only its case changes.
     const fs::path renamed = HostPath(JoinDevicePath(toParts, toParts.size() - 1)) / toParts.back();
     if (renamed == source) return true;
     if (::rename(source.c_str(), renamed.c_str()) != 0) return Fail(errno);

@@ -82,12 +82,11 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
 }
 
 int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
-  switch (origin) {
-    case TSeekOrigin::soBeginning: position_ = offset; break;
-    case TSeekOrigin::soCurrent: position_ += offset; break;
-    case TSeekOrigin::soEnd: position_ = size_ + offset; break;
-  }
-  if (position_ < 0) position_ = 0;
+  const int64_t base = origin == TSeekOrigin::soBeginning ? 0 : (origin == TSeekOrigin::soCurrent ? position_ : size_);
+  // Offsets may come from files: one beyond the range stops at its end instead of wrapping.
+  int64_t target;
+  if (__builtin_add_overflow(base, offset, &target)) target = std::numeric_limits<int64_t>::max();
+  position_ = std::max<int64_t>(target, 0);
   return position_;
 }
 

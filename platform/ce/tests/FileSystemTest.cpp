@@ -283,6 +283,11 @@ TEST_F(DeviceRootTest, MoveAndCopy) {
   EXPECT_FALSE(MoveFile("\\Data\\none.txt", "\\Data\\c.txt"));
   EXPECT_TRUE(MoveFile("\\data\\A.TXT", "\\Data\\A.txt"));  // case only
   EXPECT_EQ(Names("Data"), (std::set<std::string>{"A.txt", "b.txt"}));
+  // Another name of the same file is an existing target, not a case-only rename.
+  fs::create_hard_link(Host("Data/A.txt"), Host("Data/link.txt"));
+  EXPECT_FALSE(MoveFile("\\Data\\A.txt", "\\Data\\LINK.TXT"));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  fs::remove(Host("Data/link.txt"));
   EXPECT_TRUE(MoveFile("\\Data", "\\Moved"));
   EXPECT_EQ(Content("Moved/A.txt"), "aaa");
 

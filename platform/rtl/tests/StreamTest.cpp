@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "DevicePaths.h"
@@ -34,6 +35,19 @@ TEST(MemoryStream, ReadWriteSeek) {
   s.SetSize(5);
   EXPECT_EQ(s.DataString(), "hello");
   EXPECT_EQ(s.Position(), 5);
+}
+
+TEST(MemoryStream, SeeksFarOutsideStopAtTheEndsOfTheRange) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  TMemoryStream s;
+  s.WriteString("abc");
+  EXPECT_EQ(s.Seek(kMax, TSeekOrigin::soEnd), kMax);
+  EXPECT_EQ(s.Seek(kMax, TSeekOrigin::soCurrent), kMax);
+  EXPECT_EQ(s.Write("x", 1), 0);  // nothing written, nothing resized
+  EXPECT_EQ(s.Size(), 3);
+  EXPECT_EQ(s.Seek(-kMax, TSeekOrigin::soCurrent), 0);
+  EXPECT_EQ(s.Seek(-5, TSeekOrigin::soEnd), 0);
+  EXPECT_EQ(s.ReadRest(), "abc");
 }
 
 TEST(MemoryStream, GrowingLeavesZerosNotOldBytes) {
