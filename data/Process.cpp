@@ -11,8 +11,11 @@
 // ---- point lists ---------------------------------------------------------------------------
 
 TIniPoints::TIniPoints(int32_t N, bool Fill) {
-  if (Fill)
-    for (int32_t row = 1; row <= N + 1; ++row) TValueColl::SetValue(row, 0, 0.0);
+  // Rows past the column limit would be dropped one by one (and N + 1 can overflow).
+  if (Fill) {
+    const int32_t rows = static_cast<int32_t>(std::min<int64_t>(int64_t{N} + 1, MaxValuesPerColumn));
+    for (int32_t row = 1; row <= rows; ++row) TValueColl::SetValue(row, 0, 0.0);
+  }
 }
 
 void TIniPoints::Changed() {}

@@ -616,9 +616,11 @@ void SmoothingSplineFit(int N, int DataSets, int M, const double* X, const doubl
   for (int i = 1; i < N && equallySpaced; ++i)
     if (std::fabs((X[i] - X[i - 1]) - h) > 1e-7 * span) equallySpaced = false;
   // Equal abscissae anywhere make the divided differences divide by zero, so every step must rise.
+  // An infinite abscissa rises too, but its steps are no numbers: the spacing test above would
+  // take the points as equally spaced and fit other data without a word.
   for (int i = 0; i < N; ++i) {
     if (!(WX[i] > 0.0)) Err = 6;
-    if (i >= 1 && !(X[i] > X[i - 1])) Err = 5;
+    if (!std::isfinite(X[i]) || (i >= 1 && !(X[i] > X[i - 1]))) Err = 5;
   }
   if (Err != 0) return;
 

@@ -35,6 +35,9 @@ TEST(Points, ListsHoldValuesWithStatusZeroUpToTheColumnLimit) {
     EXPECT_EQ(value, 0.0);
   }
   EXPECT_EQ(TIniPoints(3, false).Count, 0);
+  EXPECT_EQ(TIniPoints(-5, true).Count, 0);
+  // A count past the column limit fills the limit, also where N + 1 no longer fits.
+  EXPECT_EQ(TIniPoints(std::numeric_limits<int32_t>::max(), true).Count, 50000);
 
   DataChanged = false;
   TPoints list;

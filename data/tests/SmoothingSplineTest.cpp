@@ -15,6 +15,7 @@
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
 
 // One call of the fit with its own arrays; results start as sentinels so that untouched outputs
 // can be told apart.
@@ -249,6 +250,9 @@ TEST(SmoothingSplineFit, ArgumentErrors) {
       {"two equal x", {0, 1, 2, 3, 3, 4, 5, 6}, 3, 1, 1.0, 1, {}, 5},
       {"unordered x", {0, 2, 1, 3, 4, 5, 6, 7}, 3, 1, 1.0, 1, {}, 5},
       {"x not a number", {0, 1, 2, kNaN, 4, 5, 6, 7}, 3, 1, 1.0, 1, {}, 5},
+      // Equally spaced but for an infinite last x: no fit of the other points passes as this one.
+      {"last x infinite", {0, 1, 2, 3, 4, 5, 6, 7, 8, kInf}, 3, 1, 1.0, 1, {}, 5},
+      {"first x infinite", {-kInf, 1, 2, 3, 4, 5, 6, 7}, 3, 1, 1.0, 1, {}, 5},
       {"zero variance factor", eight, 3, 1, 1.0, 1, {1, 1, 0, 1, 1, 1, 1, 1}, 6},
       {"variance factor not a number", eight, 3, 1, 1.0, 1, {1, 1, 1, 1, 1, 1, 1, kNaN}, 6},
       {"the later point's code stays", {0, 1, 2, 3, 4, 5, 5, 6}, 3, 1, 1.0, 1, {1, 1, -1, 1, 1, 1, 1, 1}, 5},

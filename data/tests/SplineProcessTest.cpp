@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,11 @@ TEST_F(SplineProcess, RefusedInputAndResultCodes) {
   Load(p, {0, 1, 2, 3, 3, 4, 5, 6, 7}, Range(9));
   EXPECT_FALSE(p.Calculate(0, 1.0, 0));
   EXPECT_EQ(p.ErrorCode(), 1);
+
+  // Equally spaced but for an infinite last x: refused, not fitted as if the steps were equal.
+  Load(p, {0, 1, 2, 3, 4, 5, 6, 7, 8, std::numeric_limits<double>::infinity()}, Range(10));
+  EXPECT_FALSE(p.Calculate(0, 1.0, 0));
+  EXPECT_EQ(p.ErrorCode(), 2);
 
   // A good fit after a failure reports 0.
   Load(p, Range(9), Range(9));
