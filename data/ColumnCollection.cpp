@@ -8,6 +8,7 @@
 
 #include "ActivityServices.h"
 #include "FormulaSyntax.h"
+#include "LanTXTtype.h"
 #include "MainWindowServices.h"
 #include "MeasureColl.h"
 #include "Messages.h"
@@ -367,17 +368,20 @@ bool TColumnCollection::InvalidateFormulaColumn(int32_t Position) {
         d.DirectDependencies | d.PreviousRowDependencies | d.WholeColumnDependencies | d.WindowDependencies;
     if (InColumnSet(reads, p) && InvalidateFormulaColumn(i + 1)) had = true;
   }
-  if (c.Dependents && c.Dependents->Count > 0) {
-    ttabptrcollection tables;
-    for (int32_t i = 0; i < c.Dependents->Count; ++i) {
-      const tColumnRec* rec = c.Dependents->Rec(i);
-      TColumnCollection* columns = ColumnsOfRecord(*rec);
-      if (columns && columns->InvalidateFormulaColumn(rec->ColumnIndex + 1)) tables.Add(rec->Table);
-    }
-    // Posted: the notice names its table by identity, so a table freed meanwhile is skipped.
-    for (int32_t i = 0; i < tables.Count; ++i) PostTableNotice(platform::WM_TABLE_DATA_CHANGED, tables.Table(i));
-  }
+  InvalidateDependents(c);
   return had;
+}
+
+void TColumnCollection::InvalidateDependents(TColumnType& C) {
+  if (!C.Dependents || C.Dependents->Count == 0) return;
+  ttabptrcollection tables;
+  for (int32_t i = 0; i < C.Dependents->Count; ++i) {
+    const tColumnRec* rec = C.Dependents->Rec(i);
+    TColumnCollection* columns = ColumnsOfRecord(*rec);
+    if (columns && columns->InvalidateFormulaColumn(rec->ColumnIndex + 1)) tables.Add(rec->Table);
+  }
+  // Posted: the notice names its table by identity, so a table freed meanwhile is skipped.
+  for (int32_t i = 0; i < tables.Count; ++i) PostTableNotice(platform::WM_TABLE_DATA_CHANGED, tables.Table(i));
 }
 
 void TColumnCollection::DropProcessesOverX(const TColumnType& C) {
@@ -418,6 +422,8 @@ void TColumnCollection::InsertRows(int32_t At, int32_t N) {
       InvalidateFormulaColumn(i + 1);
     } else if (c.Kind() == ChanKind::ValueList) {
       c.Values->InsertRange(At, N, ValueStatus::EmptyRow);
+      // Linked columns of other tables read the moved values.
+      InvalidateDependents(c);
     }
   }
   if (FixedRows == -1) CurrentRows += N;
@@ -451,6 +457,7 @@ void TColumnCollection::DeleteRows(int32_t At, int32_t N) {
       InvalidateFormulaColumn(i + 1);
     } else if (c.Kind() == ChanKind::ValueList) {
       c.Values->DeleteRange(At, N);
+      InvalidateDependents(c);
     }
   }
   if (FixedRows == -1) {
@@ -505,13 +512,19 @@ void TColumnCollection::DeleteRowRanges(const std::vector<TRowRange>& Ranges) {
     c.ResetProcesses();
     if (c.Kind() == ChanKind::Formula)
       InvalidateFormulaColumn(i + 1);
-    else if (c.Kind() == ChanKind::ValueList)
+    else if (c.Kind() == ChanKind::ValueList) {
       rows.Compact(*c.Values);
+      InvalidateDependents(c);
+    }
   }
 }
 
 bool TColumnCollection::UpdateRowCount(int32_t N) {
   const bool grew = CurrentRows < N;
+  // The statistics run over the rows: a column whose cells did not change (typed values beyond
+  // the points, a formula reading no column) still counts more or fewer of them.
+  if (FixedRows == -1 && N != CurrentRows)
+    for (int32_t i = 0; i < Count; ++i) At0(i)->StatisticsValid = false;
   RememberChanges(true);
   try {
     if (grew && FixedRows == -1 && AppendRows(N)) {
@@ -827,19 +840,50 @@ std::string Unbracketed(const std::string& text) {
   return text;
 }
 
-std::string RewrittenFormula(const std::string& text, const std::string& oldName, const std::string& newName) {
+// The word in front of a column's name in Name when Name reads as the smoothed difference, the
+// difference or the running sum of column Index written that way; empty otherwise.
+std::string PrefixOfColumn(TColumnCollection& columns, int32_t index, const std::string& name) {
+  const lanTXTtype* texts = CurrentKeywordTexts();
+  const std::string& own = columns.Column(index)->Name;
+  if (!texts || name.size() <= own.size() || name.compare(name.size() - own.size(), own.size(), own) != 0) return {};
+  // Which column the name reads as is the identifier callback's to say (an earlier column may
+  // bear the whole name); its context is the formula check's and stays as it was.
+  const TTableIdentifierContext saved = IdentifierContext;
+  IdentifierContext.ContextColumns = &columns;
+  IdentifierContext.AlternativeNames = nullptr;
+  IdentifierContext.WindowFunctionsAllowed = true;
+  int32_t args = 1, columnArgs = 0, optional = -1;
+  uint8_t kind = 0;
+  const uint8_t code = ColumnIdentifierCode(name, args, columnArgs, optional, texts, kind);
+  IdentifierContext = saved;
+  const uint8_t form = code & 0xF8;
+  if (kind != fnkColumnByName || (code & 7) != index ||
+      (form != TableCode::SmoothedDifference && form != TableCode::Difference && form != TableCode::RunningSum))
+    return {};
+  return name.substr(0, name.size() - own.size());
+}
+
+std::string RewrittenFormula(TColumnCollection& columns, int32_t index, const std::string& text,
+                             const std::string& newName) {
+  const std::string& oldName = columns.Column(index)->Name;
   std::string rest = text;
   std::string result;
   for (;;) {
     std::string identifier, token;
     const uint8_t symbol = NextFormulaToken(rest, identifier, token, nullptr, nullptr);
     if (symbol == fsymEnd || token.empty()) break;
+    const std::string name = symbol == fsymIdentifier ? Unbracketed(identifier) : std::string();
     // A table keyword named like the column is the keyword, never the column.
-    if (symbol == fsymIdentifier && CompareNames(Unbracketed(identifier), oldName) == 0 &&
-        !IsTableKeyword(Unbracketed(identifier), nullptr))
-      result += QuoteColumnName(newName);
-    else
+    if (symbol != fsymIdentifier || IsTableKeyword(name, nullptr)) {
       result += token;
+    } else if (CompareNames(name, oldName) == 0) {
+      result += QuoteColumnName(newName);
+    } else if (const std::string prefix = PrefixOfColumn(columns, index, name); !prefix.empty()) {
+      // Left as it stood, the text would name no column once it is checked again.
+      result += QuoteColumnName(prefix + newName);
+    } else {
+      result += token;
+    }
   }
   return result + rest;
 }
@@ -861,10 +905,11 @@ void TColumnCollection::RenameColumn(TColumnType* AColumn, const std::string& Ne
     while (clashes(candidate)) candidate.back() = static_cast<char>(candidate.back() + 1);
   }
   if (candidate == AColumn->Name) return;
-  for (int32_t i = 0; i < Count; ++i) {
+  const int32_t index = IndexOfPointer(static_cast<TObject*>(AColumn));
+  for (int32_t i = 0; index >= 0 && i < Count; ++i) {
     TColumnType* c = Column(i);
     if (c == AColumn || c->Kind() != ChanKind::Formula) continue;
-    c->Source->Name = RewrittenFormula(c->Source->Name, AColumn->Name, candidate);
+    c->Source->Name = RewrittenFormula(*this, index, c->Source->Name, candidate);
   }
   AColumn->Name = candidate;
 }

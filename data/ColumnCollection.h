@@ -191,6 +191,8 @@ private:
   double EvaluateFormulaCell(TColumnType& C, int32_t Position, int32_t Row, uint8_t& Status,
                              tMeasureColl* Measurement, int32_t Run);
   bool PropagateFrom(TColumnType& C, int32_t Position, int32_t Row);
+  // Throws away what the linked columns of other tables took from C; their tables are told.
+  void InvalidateDependents(TColumnType& C);
   // Processes are built over the x column: a change of it reaches every column's processes.
   void DropProcessesOverX(const TColumnType& C);
   // New measured points at the end of a table that follows the measurement: throws away only

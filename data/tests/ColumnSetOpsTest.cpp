@@ -60,6 +60,25 @@ TEST_F(ColumnSetOpsTest, AColumnNamedLikeAKeywordKeepsTheKeywordInFormulas) {
   EXPECT_EQ(cols.Column(f - 1)->Source->Name, "sum(x)+C2");
 }
 
+// A column written after the word of a difference or a running sum is renamed in that form
+// too; the text must still name the column when it is checked again (the file is read so).
+TEST_F(ColumnSetOpsTest, RenamingRewritesTheFormsWrittenAfterAWord) {
+  TColumnCollection cols(10, 5, 3);
+  const int32_t v = AddValueList(cols, "v", {1, 4, 9});
+  AddValueList(cols, "dw", {5, 5, 5});  // "dw" names this column, not the difference of w
+  const int32_t f = AddFormula(cols, "f", "deltav + SUMv + dv*0 + [deltav] + dw");
+  const std::vector<double> before = Values(cols, f, 3);
+  cols.RenameColumn(cols.Column(v - 1), "u");
+  EXPECT_EQ(cols.Column(f - 1)->Source->Name, "deltau + SUMu + du*0 + deltau + dw");
+  cols.RenameColumn(cols.Column(v - 1), "v (m)");
+  TColumnType& fc = *cols.Column(f - 1);
+  EXPECT_EQ(fc.Source->Name, "[deltav (m)] + [SUMv (m)] + [dv (m)]*0 + [deltav (m)] + dw");
+  const std::string code = fc.FormulaCode;
+  ASSERT_EQ(cols.FindBadFormula(true), -1);
+  EXPECT_EQ(fc.FormulaCode, code);
+  EXPECT_EQ(Values(cols, f, 3), before);
+}
+
 TEST_F(ColumnSetOpsTest, DeletedRowsLeaveUndoRecords) {
   TColumnCollection cols(10, 5, 5);
   AddMeasured(cols, "t", 0, AxisX);

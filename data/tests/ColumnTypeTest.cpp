@@ -150,6 +150,47 @@ TEST_F(ColumnTypeTest, InsertedRunsTakeTheCurrentValues) {
   EXPECT_EQ(s.RunMarks.Value(0), 11);
 }
 
+// A time-interval column reads its measured channel in each run; its per-run lists stay one
+// entry per run whichever way runs come and go.
+TEST_F(ColumnTypeTest, TimeIntervalColumnsFollowTheRuns) {
+  auto run = [](double interval) {
+    auto m = std::make_unique<tMeasureColl>();
+    m->AddValue(0, 0.0, ValueStatus::Valid);
+    m->AddValue(1, interval, ValueStatus::Valid);
+    return m;
+  };
+  PreviousMeasurements()->InsertAt(0, run(0.25));
+  PreviousMeasurements()->InsertAt(1, run(0.5));
+  Activity.Options.TimeUnit = 1;
+  TColumnCollection cols(10, 5, -1);
+  const int32_t p = Add(cols, TColumnType::CreateForSource("dt", "", Source(ChanKind::TimeInterval), 2, 0, 10, 1, 1,
+                                                           1, 3, 0, 0, false, false, false, AxisY1, 1, nullptr));
+  TColumnType& c = *cols.Column(p - 1);
+  c.RebuildRunLists();
+  auto inStep = [&](const std::vector<double>& intervals) {
+    const int32_t runs = PreviousMeasurements()->Count;
+    ASSERT_EQ(c.RunChannels.Count, runs);
+    ASSERT_EQ(c.RunValues.Count, runs);
+    for (int32_t i = 0; i < runs; ++i) {
+      uint8_t status = 9;
+      EXPECT_EQ(cols.Value(p, 1, status, PreviousMeasurements()->Measurement(i), i, CurrentTimeBase),
+                intervals[static_cast<size_t>(i)] * 1000)
+          << i;  // shown in milliseconds
+      EXPECT_EQ(status, ValueStatus::Valid);
+    }
+  };
+  inStep({0.25, 0.5});
+  PreviousMeasurements()->InsertAt(1, run(2));
+  c.RunsChanged(0x100, 1, &c);
+  inStep({0.25, 2, 0.5});
+  PreviousMeasurements()->Delete(0);
+  c.RunsChanged(0x200, 0, nullptr);
+  inStep({2, 0.5});
+  PreviousMeasurements()->Clear();
+  c.RunsChanged(0x300, 0, nullptr);
+  inStep({});
+}
+
 TEST_F(ColumnTypeTest, EarlierRunsAreReadThroughTheirOwnChannels) {
   auto earlier = std::make_unique<tMeasureColl>();
   earlier->AddChannel(std::make_unique<TChanDescription>(ChanKind::Sensor, 4, "", nullptr));
