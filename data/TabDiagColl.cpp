@@ -1,5 +1,7 @@
 #include "TabDiagColl.h"
 
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "ActivityServices.h"
@@ -194,14 +196,21 @@ int32_t TTabDiagColl::FindCircularFormula(TTable* AOldTable, TTable* ANewTable, 
 }
 
 void TTabDiagColl::ResolveColumnLinks() {
+  // The columns the links read until now, each with the links (table identity, index) it lists.
+  // Table and position alone do not tell a link that still reads the same column: a table can
+  // have been given another column set, or a freed table's address another table.
+  std::set<std::tuple<const TColumnType*, uint32_t, uint16_t>> read;
   for (int32_t t = 0; t < Count; ++t) {
     TColumnCollection& columns = *Table(t)->Columns;
     for (int32_t i = 0; i < columns.Count; ++i) {
       TColumnType& c = *columns.Column(i);
-      if (c.Dependents)
+      if (c.Dependents) {
+        for (int32_t k = 0; k < c.Dependents->Count; ++k)
+          read.emplace(&c, c.Dependents->Rec(k)->TableId, c.Dependents->Rec(k)->ColumnIndex);
         c.Dependents->FreeAll();
-      else
+      } else {
         c.Dependents = std::make_unique<tBigColumnSet>();
+      }
     }
   }
   for (int32_t t = 0; t < Count; ++t) {
@@ -210,20 +219,22 @@ void TTabDiagColl::ResolveColumnLinks() {
     for (int32_t i = 0; i < columns.Count; ++i) {
       TColumnType& c = *columns.Column(i);
       if (!IsLink(c.Kind())) continue;
-      const uint16_t oldNumber = c.Source->Number;
-      const TObject* oldTable = c.Source->SourceObject;
       int32_t number = 0;
       TObject* found = nullptr;
       const bool resolved = FindColumn(c.Source->Name, LinkedColumnKind(c.Kind()), number, found);
       c.Source->Number = static_cast<uint16_t>(number);
       c.Source->SourceObject = found;
+      bool same = false;
       if (resolved) {
+        TColumnType& target = *ColumnsOfTable(found)->Column(number - 1);
         TColumnSet linked;
         linked.set(static_cast<size_t>(i));
-        ColumnsOfTable(found)->Column(number - 1)->Dependents->AddSet(linked, table);
+        target.Dependents->AddSet(linked, table);
+        same = read.count({&target, TableIdentity(table), static_cast<uint16_t>(i)}) > 0;
       }
-      // A link that leads nowhere, or elsewhere than before: what was computed from it goes.
-      if (!resolved || c.Source->Number != oldNumber || found != oldTable) {
+      // A link that leads nowhere, or to another column than before: what was computed from it
+      // goes.
+      if (!same) {
         columns.InvalidateFormulaColumn(i + 1);
         PostTableNotice(platform::WM_TABLE_DATA_CHANGED, table);
       }

@@ -87,6 +87,47 @@ TEST_F(TabDiagCollTest, LinksOfAFreedTableReachNoTableMadeInItsPlace) {
   EXPECT_EQ(Window().Take(), (std::vector<TSeenNotice>{TableNotice(platform::WM_TABLE_DATA_CHANGED, &A)}));
 }
 
+// The table definition dialog edits a copy and gives its columns to the table: what the other
+// tables computed from the old columns goes, though the link still leads to the same table and
+// position.
+TEST_F(TabDiagCollTest, LinksReadAColumnSetGivenToTheirTableAfresh) {
+  auto a = Own(2);
+  AddValueList(*a, "v", {1, 2});
+  AddFormula(*a, "f", "v*2");
+  TTable& A = NewTable("A", std::move(a));
+  auto b = Own(2);
+  const int32_t lf = AddLink(*b, "lf", ChanKind::TableFormula, "f");
+  const int32_t g = AddFormula(*b, "g", "lf+1");
+  TTable& B = NewTable("B", std::move(b));
+  Acts.Tables.ResolveColumnLinks();
+  platform::DispatchPostedMessages();
+  EXPECT_EQ(Values(*B.Columns, g), (std::vector<double>{3, 5}));
+  Window().Take();
+
+  auto edited = Own(2);
+  AddValueList(*edited, "v", {1, 2});
+  AddFormula(*edited, "f", "v*3");
+  TTable copy("A", std::move(edited), true, false, false, false, 0, nullptr);
+  A.Assign(copy);
+  Acts.Tables.ResolveColumnLinks();
+  platform::DispatchPostedMessages();
+  EXPECT_EQ(B.Column(lf - 1)->Source->SourceObject, &A);
+  EXPECT_EQ(Values(*B.Columns, lf), (std::vector<double>{3, 6}));
+  EXPECT_EQ(Values(*B.Columns, g), (std::vector<double>{4, 7}));
+  EXPECT_EQ(Window().Take(), (std::vector<TSeenNotice>{TableNotice(platform::WM_TABLE_DATA_CHANGED, &B)}));
+
+  // Renamed and moved after B, the table still holds the same columns: nothing is thrown away,
+  // nobody is told.
+  A.Rename("Z", true, false);
+  ASSERT_EQ(Acts.Tables.Table(1), &A);
+  const uint64_t computed = FormulaCellsComputed();
+  Acts.Tables.ResolveColumnLinks();
+  platform::DispatchPostedMessages();
+  EXPECT_EQ(Values(*B.Columns, g), (std::vector<double>{4, 7}));
+  EXPECT_EQ(FormulaCellsComputed(), computed);
+  EXPECT_TRUE(Window().Take().empty());
+}
+
 TEST_F(TabDiagCollTest, ANameBorneTwiceResolvesToNeither) {
   auto a = Own(2);
   AddValueList(*a, "x", {1, 2});

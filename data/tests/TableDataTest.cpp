@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "TablesFixture.h"
 
@@ -445,6 +446,160 @@ TEST_F(TableDataTest, ARunStoredAsEarlierRunIsReadBesideTheNewOne) {
   PreviousMeasurements()->Delete(0);
   EXPECT_EQ(M.Column(f - 1)->RunValues.Count, 0);
   EXPECT_EQ(cell(f, 1, CurrentMeasurement(), -1), -2.0);
+}
+
+// One session's worth of edits on the measured points, then a second run beside the first: every
+// value of both runs and every notice on the way.
+TEST_F(TableDataTest, SortThinCopyAndStoreTheRunKeepEveryValueInPlace) {
+  AddSensorChannel(1);
+  const double s[] = {5, 3, 9, 1, 7, 10, 2, 8, 4, 6};
+  for (int32_t r = 1; r <= 10; ++r) AddPoint(r, {s[r - 1]});
+  auto m = std::make_unique<TColumnCollection>(10, 10, -1);
+  AddMeasured(*m, "t", 0, AxisX);
+  const int32_t ms = AddMeasured(*m, "s", 1);
+  const int32_t l = AddValueList(*m, "l", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  const int32_t f = AddFormula(*m, "f", "s*2");
+  TTable& M = NewTable("M", std::move(m));
+  auto n = std::make_unique<TColumnCollection>(10, 10, -1);
+  const int32_t typed = AddValueList(*n, "typed", {101, 102, 103, 104, 105, 106, 107, 108, 109, 110});
+  TTable& N = NewTable("N", std::move(n));
+  // A table with its own rows that reads M through links.
+  auto o = std::make_unique<TColumnCollection>(10, 10, 4);
+  const int32_t lf = Add(*o, Column("lf", Source(ChanKind::TableFormula, 0, "f")));
+  const int32_t ll = Add(*o, Column("ll", Source(ChanKind::TableValues, 0, "l")));
+  const int32_t g = AddFormula(*o, "g", "lf+ll");
+  TTable& O = NewTable("O", std::move(o));
+  for (TTable* t : {&M, &N}) t->Columns->UpdateRowCount(10);
+  Acts.Tables.ResolveColumnLinks();
+  platform::DispatchPostedMessages();
+  EXPECT_EQ(Values(*O.Columns, g, 4), (std::vector<double>{11, 8, 21, 6}));
+  Window().Take();
+
+  M.SortRows(ms, true, &Run());
+  const std::vector<double> order = {4, 7, 2, 9, 1, 10, 5, 8, 3, 6};
+  EXPECT_EQ(Values(*M.Columns, 1, 10), order);
+  EXPECT_EQ(Values(*M.Columns, ms, 10), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(Values(*M.Columns, l, 10), order);
+  EXPECT_EQ(Values(*M.Columns, f, 10), (std::vector<double>{2, 4, 6, 8, 10, 12, 14, 16, 18, 20}));
+  EXPECT_EQ(Values(*N.Columns, typed, 10),
+            (std::vector<double>{104, 107, 102, 109, 101, 110, 105, 108, 103, 106}));
+  EXPECT_EQ(Values(*O.Columns, g, 4), (std::vector<double>{6, 11, 8, 17}));
+  platform::DispatchPostedMessages();
+  std::vector<TSeenNotice> seen = Window().Take();
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(std::vector<TSeenNotice>(seen.begin(), seen.begin() + 2),
+            (std::vector<TSeenNotice>{TableNotice(platform::WM_TABLE_DATA_CHANGED, &M),
+                                      TableNotice(platform::WM_TABLE_DATA_CHANGED, &N)}));
+  for (size_t i = 2; i < seen.size(); ++i) EXPECT_EQ(seen[i], TableNotice(platform::WM_TABLE_DATA_CHANGED, &O));
+
+  // Every third point kept.
+  M.DeleteRows(1, 10, 3, false);
+  EXPECT_EQ(ChannelValues(Run(), 0), (std::vector<double>{4, 9, 5, 6}));
+  EXPECT_EQ(ChannelValues(Run(), 2), (std::vector<double>{1, 4, 7, 10}));
+  EXPECT_EQ(M.Columns->RowCount(), 4);
+  EXPECT_EQ(N.Columns->RowCount(), 4);
+  EXPECT_EQ(Values(*M.Columns, l, 5), (std::vector<double>{4, 9, 5, 6, -1}));
+  EXPECT_EQ(Values(*M.Columns, f, 4), (std::vector<double>{2, 8, 14, 20}));
+  EXPECT_EQ(Values(*N.Columns, typed, 5), (std::vector<double>{104, 109, 105, 106, -1}));
+  EXPECT_EQ(Values(*O.Columns, g, 4), (std::vector<double>{6, 17, 19, 26}));
+  platform::DispatchPostedMessages();
+  seen = Window().Take();
+  ASSERT_GE(seen.size(), 5u);
+  EXPECT_EQ(std::vector<TSeenNotice>(seen.begin(), seen.begin() + 5),
+            (std::vector<TSeenNotice>{RowsNotice(MeasurementRowsDeleted, 8, 2), RowsNotice(MeasurementRowsDeleted, 5, 2),
+                                      RowsNotice(MeasurementRowsDeleted, 2, 2),
+                                      TableNotice(platform::WM_TABLE_DATA_CHANGED, &M),
+                                      TableNotice(platform::WM_TABLE_DATA_CHANGED, &N)}));
+  for (size_t i = 5; i < seen.size(); ++i) EXPECT_EQ(seen[i], TableNotice(platform::WM_TABLE_DATA_CHANGED, &O));
+
+  ASSERT_TRUE(M.CopyColumnAsValues(f - 1, "fixed"));
+  const int32_t fixed = M.Columns->Count;
+  EXPECT_EQ(Values(*M.Columns, fixed, 4), (std::vector<double>{2, 8, 14, 20}));
+  platform::DispatchPostedMessages();
+  EXPECT_EQ(Window().Take(), (std::vector<TSeenNotice>{TableNotice(platform::WM_TABLE_COLUMNS_CHANGED, &M),
+                                                       TableNotice(platform::WM_ITEM_CHANGED, &M),
+                                                       TableNotice(platform::WM_TABLE_DATA_CHANGED, &M)}));
+
+  // The run becomes the earlier run; a new one is measured.
+  PreviousMeasurements()->Add(CopyOfRun());
+  ClearGlobalMeasurement();
+  AddPoint(1, {-1});
+  AddPoint(2, {-2});
+  for (TTable* t : {&M, &N}) t->Columns->UpdateRowCount(2);
+  tMeasureColl* earlier = PreviousMeasurements()->Measurement(0);
+  auto cell = [](TColumnCollection& cols, int32_t position, int32_t row, tMeasureColl* run, int32_t index) {
+    uint8_t status = 99;
+    const double v = cols.Value(position, row, status, run, index, CurrentTimeBase);
+    return status == ValueStatus::Valid ? v : -1000;
+  };
+  auto column = [&](TColumnCollection& cols, int32_t position, int32_t rows, tMeasureColl* run, int32_t index) {
+    std::vector<double> out;
+    for (int32_t r = 1; r <= rows; ++r) out.push_back(cell(cols, position, r, run, index));
+    return out;
+  };
+  EXPECT_EQ(column(*M.Columns, 1, 4, earlier, 0), (std::vector<double>{4, 9, 5, 6}));
+  EXPECT_EQ(column(*M.Columns, ms, 4, earlier, 0), (std::vector<double>{1, 4, 7, 10}));
+  EXPECT_EQ(column(*M.Columns, l, 4, earlier, 0), (std::vector<double>{4, 9, 5, 6}));
+  EXPECT_EQ(column(*M.Columns, f, 4, earlier, 0), (std::vector<double>{2, 8, 14, 20}));
+  EXPECT_EQ(column(*M.Columns, fixed, 4, earlier, 0), (std::vector<double>{2, 8, 14, 20}));
+  EXPECT_EQ(column(*N.Columns, typed, 4, earlier, 0), (std::vector<double>{104, 109, 105, 106}));
+  EXPECT_EQ(column(*O.Columns, lf, 4, earlier, 0), (std::vector<double>{2, 8, 14, 20}));
+  EXPECT_EQ(column(*O.Columns, g, 4, earlier, 0), (std::vector<double>{6, 17, 19, 26}));
+
+  EXPECT_EQ(column(*M.Columns, ms, 2, CurrentMeasurement(), -1), (std::vector<double>{-1, -2}));
+  EXPECT_EQ(column(*M.Columns, f, 2, CurrentMeasurement(), -1), (std::vector<double>{-2, -4}));
+  EXPECT_EQ(column(*M.Columns, fixed, 2, CurrentMeasurement(), -1), (std::vector<double>{2, 8}));
+  EXPECT_EQ(column(*N.Columns, typed, 2, CurrentMeasurement(), -1), (std::vector<double>{104, 109}));
+  EXPECT_EQ(column(*O.Columns, ll, 4, CurrentMeasurement(), -1), (std::vector<double>{4, 9, 5, 6}));
+  EXPECT_EQ(column(*O.Columns, g, 4, CurrentMeasurement(), -1), (std::vector<double>{2, 5, -1000, -1000}));
+}
+
+// A table with its own rows edited, sorted, thinned and opened up while another table reads it
+// through links: the reader follows each step.
+TEST_F(TableDataTest, EditsOfATableWithItsOwnRowsReachTheTablesLinkedToIt) {
+  auto o = std::make_unique<TColumnCollection>(10, 10, 6);
+  const int32_t a = AddValueList(*o, "a", {4, 1, 6, 2, 5, 3});
+  const int32_t fa = AddFormula(*o, "fa", "a*10");
+  TTable& O = NewTable("O", std::move(o));
+  auto p = std::make_unique<TColumnCollection>(10, 10, 6);
+  Add(*p, Column("la", Source(ChanKind::TableValues, 0, "a")));
+  Add(*p, Column("lfa", Source(ChanKind::TableFormula, 0, "fa")));
+  const int32_t h = AddFormula(*p, "h", "la+lfa");
+  TTable& P = NewTable("P", std::move(p));
+  Acts.Tables.ResolveColumnLinks();
+  platform::DispatchPostedMessages();
+  EXPECT_EQ(Values(*P.Columns, h, 6), (std::vector<double>{44, 11, 66, 22, 55, 33}));
+  Window().Take();
+  // Both tables redrawn, and nothing else; a table may hear of it more than once.
+  auto seenBoth = [&] {
+    platform::DispatchPostedMessages();
+    std::set<TObject*> tables;
+    for (const TSeenNotice& n : Window().Take()) {
+      EXPECT_EQ(n.Msg, platform::WM_TABLE_DATA_CHANGED);
+      tables.insert(n.Table);
+    }
+    EXPECT_EQ(tables, (std::set<TObject*>{&O, &P}));
+  };
+
+  O.SetValue(a, 2, ValueStatus::Valid, 7.0, true);
+  EXPECT_EQ(Values(*P.Columns, h, 6), (std::vector<double>{44, 77, 66, 22, 55, 33}));
+  seenBoth();
+
+  O.SortRows(a, false, CurrentMeasurement());
+  EXPECT_EQ(Values(*O.Columns, a, 6), (std::vector<double>{7, 6, 5, 4, 3, 2}));
+  EXPECT_EQ(Values(*O.Columns, fa, 6), (std::vector<double>{70, 60, 50, 40, 30, 20}));
+  EXPECT_EQ(Values(*P.Columns, h, 6), (std::vector<double>{77, 66, 55, 44, 33, 22}));
+  seenBoth();
+
+  O.DeleteRows(1, 6, 2, true);  // rows 1, 3 and 5 go
+  EXPECT_EQ(Values(*O.Columns, a, 6), (std::vector<double>{6, 4, 2, -1, -1, -1}));
+  EXPECT_EQ(Values(*P.Columns, h, 6), (std::vector<double>{66, 44, 22, -1, -1, -1}));
+  seenBoth();
+
+  O.InsertRows(2, 1);
+  EXPECT_EQ(Values(*O.Columns, a, 6), (std::vector<double>{6, -1, 4, 2, -1, -1}));
+  EXPECT_EQ(Values(*P.Columns, h, 6), (std::vector<double>{66, -1, 44, 22, -1, -1}));
+  seenBoth();
 }
 
 TEST_F(TableDataTest, BackgroundSeriesRowsAndPoints) {
