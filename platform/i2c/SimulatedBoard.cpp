@@ -639,13 +639,13 @@ void SimulatedBoard::ScheduleLocked(std::uint64_t now) {
       std::clamp<std::uint64_t>((wait + 999) / 1000, BatchMilliseconds, std::uint64_t{0x7FFFFFFF}));
   auto id = std::make_shared<TimerId>(0);
   const std::uint64_t generation = generation_;
-  *id = clock_.StartTimer(delay, [this, generation, id] { OnTimer(generation, *id); });
+  *id = clock_.StartTimer(delay, [this, generation, id] { OnTimer(generation, id); });
   if (*id != 0) timers_.insert(*id);
 }
 
-void SimulatedBoard::OnTimer(std::uint64_t generation, TimerId id) {
+void SimulatedBoard::OnTimer(std::uint64_t generation, const std::shared_ptr<TimerId>& id) {
   std::lock_guard lock(mutex_);
-  timers_.erase(id);
+  timers_.erase(*id);
   if (stopping_ || generation != generation_) return;
   const std::uint64_t now = NowLocked();
   CatchUpLocked(now);

@@ -197,7 +197,8 @@ class SimulatedBoard {
   void EndRunLocked();
   void SignalLocked(DeviceEventHandle event);
   void ScheduleLocked(std::uint64_t now);
-  void OnTimer(std::uint64_t generation, TimerId id);
+  // `id` is read under the board's lock: the thread that started the timer stores it there.
+  void OnTimer(std::uint64_t generation, const std::shared_ptr<TimerId>& id);
   void LogControl(std::uint32_t code, std::uint32_t value);
 
   Clock& clock_;

@@ -201,3 +201,51 @@ TEST_F(SdkTest, CloseStopsTheRunBeforeItLetsGoOfTheMemory) {
                                                platform::IOCTL_I2C0_DEINIT, platform::IOCTL_I2C0_RESET};
   EXPECT_EQ(Codes(), expected);
 }
+
+TEST_F(SdkTest, EveryFailedOpenIsUndoneByClose) {
+  platform::DeviceMemory& memory = platform::DeviceMemory::Instance();
+  const std::size_t before = memory.PoolBufferCount();
+  const std::string sample = SampleXml();
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = sample;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string xml;
+    std::function<void()> arrange;
+    std::uint32_t code;
+    const char16_t* path = Xml;
+  };
+  platform::DeviceHandle other = 0;
+  const std::vector<Case> cases = {
+      {"no file", sample, {}, QZ_ERR_XMLLOAD, u"\\AppFlash\\KestoCE\\missing.xml"},
+      {"old file", replaced("20240301", "20110409"), {}, QZ_ERR_XMLVERSION},
+      {"board held elsewhere", sample,
+       [&] {
+         other = platform::CreateDeviceFile(platform::I2cDriverName, platform::GENERIC_READ, 0,
+                                            platform::OPEN_EXISTING, 0);
+       },
+       QZ_ERR_NOTOPEN},
+      {"old driver", sample, [this] { board->SetFault(platform::BoardFault::WrongVersion, true); },
+       QZ_ERR_DRIVERVERSION},
+      {"no access entry", replaced("<SENSOR_LIST_ACCESS uid=\"SC_VOLTAGE\">", "<SENSOR_LIST_ACCESS uid=\"x\">"), {},
+       QZ_ERR_TABLELOAD},
+  };
+  for (const Case& c : cases) {
+    MakeBoard({});
+    WriteXml(c.xml);
+    if (c.arrange) c.arrange();
+    EXPECT_EQ(QZOpen(0, c.path), 0) << c.what;
+    EXPECT_EQ(QZGetLastError(), c.code) << c.what;
+    EXPECT_EQ(QZClose(), 1) << c.what;
+    EXPECT_EQ(memory.PoolBufferCount(), before) << c.what;
+    EXPECT_FALSE(memory.SampleMemoryMapped()) << c.what;
+    EXPECT_FALSE(DriverIsOpen()) << c.what;
+    if (other > 0) platform::CloseDeviceHandle(std::exchange(other, 0));
+  }
+  WriteXml(sample);
+  MakeBoard({});
+  EXPECT_EQ(QZOpen(0, Xml), 1) << "from scratch after all of them";
+}
