@@ -515,6 +515,9 @@ void tBinaryConfigFile::WriteEmbeddedFiles() {
   for (int n = 0; n < EmbedList.Count(); ++n) {
     const std::string path = EmbedList[n];
     const uint8_t mode = EmbedModes[static_cast<size_t>(n)];
+    // An element without a file (or a folder-less name in mode 3) has nothing to embed: its
+    // references keep their number and read back as missing data, and the save goes on.
+    if (path.empty()) continue;
     if (mode == smStored) {
       const std::unique_ptr<TFileStream> source = ResetReadShared(path);
       WriteSectionRecord(name, n, *source);
@@ -609,9 +612,8 @@ bool tBinaryConfigFile::ScanNextSection() {
     return false;
   int32_t index = -1;
   if (layout.HasIndex) std::memcpy(&index, head + layout.NameLength, sizeof index);
-  sections_.push_back({layout.BodyOffset, layout.BodyLength});
   firstSection_.emplace(RecordKey(std::string_view(head, layout.NameLength), layout.HasIndex, index),
-                        sections_.size() - 1);
+                        tSectionEntry{layout.BodyOffset, layout.BodyLength});
   scanPos_ = layout.End;
   scanDone_ = false;
   return true;
@@ -623,7 +625,7 @@ bool tBinaryConfigFile::LocateSection(const std::string& Name, int32_t Index, tS
   auto found = firstSection_.find(key);
   while (found == firstSection_.end() && ScanNextSection()) found = firstSection_.find(key);
   if (found == firstSection_.end()) return false;
-  Entry = sections_[found->second];
+  Entry = found->second;
   return true;
 }
 

@@ -205,13 +205,12 @@ private:
   bool closed_ = false;
   int uncaughtAtCreate_ = 0;
 
-  // Read mode: the section records seen so far, in file order, and the first of each name
-  // and index; the scan goes on from scanPos_ only for a section not seen yet.
+  // Read mode: the first section record of each name and index seen so far; the scan goes on
+  // from scanPos_ only for a section not seen yet.
   uint64_t fileSize_ = 0;
   uint64_t scanPos_ = 0;
   bool scanDone_ = false;
-  std::vector<tSectionEntry> sections_;
-  std::unordered_map<std::string, size_t> firstSection_;
+  std::unordered_map<std::string, tSectionEntry> firstSection_;
   // The items of the current section, indexed when it is first searched.
   bool itemsIndexed_ = false;
   std::vector<tItemEntry> items_;

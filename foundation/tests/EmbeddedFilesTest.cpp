@@ -101,6 +101,34 @@ TEST_F(BinaryContainerTest, FilesAreEmbeddedOnceAndExtractedOnce) {
   EXPECT_TRUE(TempEntries().empty());
 }
 
+TEST_F(BinaryContainerTest, ElementsWithoutAFileDoNotStopTheSave) {
+  Make("pics/sun.png", "sun");
+  const std::string target = Make("e.qxa", "the previous version");
+  {
+    tBinaryConfigFile f(target, true);
+    f.BeginSection("S", -1);
+    f.WriteFileReference("NoFile", tFileDescriptionFatElement("", "Empty", "", "", smStored, false));
+    f.WriteFileReference("NoFolder", tFileDescriptionFatElement("page.htm", "Web", "", "", smZippedFolder, false));
+    f.WriteFileItem("Sun", "\\pics\\sun.png", smStored, "Sun", "st", false);
+    f.Close();
+  }
+  tBinaryConfigFile r(target, false);
+  ASSERT_TRUE(r.IsOpen);
+  const struct {
+    const char* key;
+    uint8_t mode;
+  } cases[] = {{"NoFile", smStored}, {"NoFolder", smZippedFolder}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const auto e = r.ReadFileDescription("S", c.key);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->StorageMode, c.mode);
+    EXPECT_EQ(e->FileName, "");
+  }
+  EXPECT_EQ(r.SectionStream(std::string(EmbeddedSectionName), 0).Size(), 0);
+  EXPECT_EQ(HostBytes(r.ReadFileItem("S", "Sun")), "sun");
+}
+
 TEST_F(BinaryContainerTest, FolderArchivesLeaveOutContainersHiddenFilesAndTheFileBeingWritten) {
   Make("web/index.htm", "<html>");
   Make("web/pics/a.png", Noise(3000));
