@@ -17,7 +17,8 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : fileName_
   } catch (const std::exception& e) {
     throw EFOpenError("Cannot open file \"" + fileName + "\": " + e.what());
   }
-  int flags = O_CLOEXEC;
+  // Non-blocking only for the open itself: a named pipe under the device root must not stall it.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   if (mode == fmCreate) {
     flags |= O_RDWR | O_CREAT | O_TRUNC;
   } else {
@@ -32,12 +33,15 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : fileName_
     const std::string verb = mode == fmCreate ? "Cannot create file \"" : "Cannot open file \"";
     throw EFOpenError(verb + fileName + "\": " + std::strerror(errno));
   }
+  // The device holds only files and folders; pipes, sockets and device nodes are refused.
   struct stat st {};
-  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool known = ::fstat(fd_, &st) == 0;
+  if (known && !S_ISREG(st.st_mode)) {
     ::close(fd_);
     fd_ = -1;
-    throw EFOpenError("Cannot open file \"" + fileName + "\": it is a folder");
+    throw EFOpenError("Cannot open file \"" + fileName + (S_ISDIR(st.st_mode) ? "\": it is a folder" : "\": it is not a file"));
   }
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
 TFileStream::~TFileStream() {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -90,6 +93,14 @@ TEST_F(FileStreamTest, DevicePathsAndErrors) {
   EXPECT_THROW(TFileStream("\\DataFlash\\missing.txt", fmOpenRead), EFOpenError);
   EXPECT_THROW(TFileStream("\\..\\outside.txt", fmCreate), EFOpenError);
   EXPECT_THROW(TFileStream("\\DataFlash", fmOpenRead), EFOpenError);
+  // A named pipe is no file; the test holds its other end open so that an open that took it
+  // would not block but succeed.
+  ASSERT_EQ(::mkfifo((root_ / "DataFlash" / "pipe").c_str(), 0600), 0);
+  const int other = ::open((root_ / "DataFlash" / "pipe").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(other, 0);
+  EXPECT_THROW(TFileStream("\\DataFlash\\pipe", fmOpenRead), EFOpenError);
+  EXPECT_THROW(TFileStream("\\DataFlash\\pipe", fmOpenReadWrite), EFOpenError);
+  ::close(other);
 
   TStringList l;
   l.Add("x");
