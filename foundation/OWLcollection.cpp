@@ -228,7 +228,13 @@ void tOWLsortedCollection::Store(TStream& stream) {
 void tOWLsortedCollection::Load(TStream& stream) {
   tOWLcollection::Load(stream);
   unsigned char dup = 0;
-  ReadExact(stream, &dup, 1);
+  try {
+    ReadExact(stream, &dup, 1);
+  } catch (...) {
+    // The items alone are not the collection either: a refused load keeps none of them.
+    FreeAll();
+    throw;
+  }
   Duplicates = dup != 0;
 }
 

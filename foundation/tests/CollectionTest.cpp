@@ -225,6 +225,47 @@ TEST(CollectionStream, RoundTripAndLayout) {
   EXPECT_EQ(back.At(2), nullptr);
 }
 
+class SortedPoints : public tOWLsortedCollection {
+public:
+  using tOWLsortedCollection::tOWLsortedCollection;
+  const TStreamableClass* ItemClass() const override { return &kPointClass; }
+  int Compare(void* a, void* b) override {
+    const int32_t x = static_cast<Point*>(static_cast<TObject*>(a))->x;
+    const int32_t y = static_cast<Point*>(static_cast<TObject*>(b))->x;
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+};
+
+TEST(CollectionStream, SortedFormEndsWithDuplicatesByte) {
+  SortedPoints list(2, 2);
+  list.Duplicates = true;
+  for (int v : {9, 4}) {
+    auto* p = new Point;
+    p->x = v;
+    list.Insert(static_cast<TObject*>(p));
+  }
+  TMemoryStream s;
+  list.Store(s);
+  const std::string bytes = s.DataString();
+  ASSERT_EQ(bytes.size(), 6u + 2 * 6 + 1);
+  EXPECT_EQ(bytes.back(), '\x01');
+
+  s.SetPosition(0);
+  SortedPoints back(0, 0);
+  back.Load(s);
+  ASSERT_EQ(back.Count, 2);
+  EXPECT_TRUE(back.Duplicates);
+  EXPECT_EQ(back.AtAs<Point>(0)->x, 4);
+
+  // Cut before the duplicates byte: refused, and the items read are not kept (nor leaked).
+  TMemoryStream cut;
+  cut.WriteString(bytes.substr(0, bytes.size() - 1));
+  cut.SetPosition(0);
+  SortedPoints partial(0, 0);
+  EXPECT_THROW(partial.Load(cut), CollException);
+  EXPECT_EQ(partial.Count, 0);
+}
+
 TEST(CollectionStream, DamagedStreamsAreRefused) {
   // stored count above stored limit: refused before anything changes
   TMemoryStream a;
