@@ -608,12 +608,15 @@ std::string ColumnReference(const TScanner& token, std::string_view tokenText, c
   // Without its word the function cannot be written: copied, it fails the check rather than
   // reading as the plain column.
   if (prefixKeyword && prefix.empty()) return std::string(tokenText);
-  if (token.NameKind() == fnkColumnByName) {
+  // Without a label word the number form would be a bare number: the name form must serve.
+  const std::string label = KeywordText(to.Texts, 110);
+  if (token.NameKind() == fnkColumnByName || label.empty()) {
     if (!names || column >= names->Count()) return std::string(tokenText);
     const std::string name = prefix + (*names)[column];
     if (ReadsBackAs(name, column, form, to, words, *names)) return QuoteColumnName(name);
+    if (label.empty()) return std::string(tokenText);
   }
-  return prefix + KeywordText(to.Texts, 110) + std::to_string(column + 1);
+  return prefix + label + std::to_string(column + 1);
 }
 
 }  // namespace

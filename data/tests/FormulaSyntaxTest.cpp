@@ -275,6 +275,18 @@ TEST_F(FormulaSyntaxTest, AColumnFunctionWithoutAWordInTheNewLanguageIsCopied) {
   EXPECT_EQ(Translate("dx + dC2 + x + deltay", English.get(), Second.get()), "dx + dC2 + x + diffy");
 }
 
+TEST_F(FormulaSyntaxTest, WithoutALabelWordAColumnNumberBecomesItsName) {
+  // The number form would be a bare number there: "2*C2" must not read as 2*2.
+  Second->Texts[110].clear();
+  const std::string english = "2*C2 + dC1 + x";
+  const std::string translated = Translate(english, English.get(), Second.get());
+  EXPECT_EQ(translated, "2*y + gx + x");
+  std::string before, after;
+  ASSERT_TRUE(Check(english, before));
+  ASSERT_TRUE(Check(translated, after, Second.get()));
+  EXPECT_EQ(after, before);
+}
+
 TEST(QuoteColumnName, QuotesWhatANameCannotHoldPlainly) {
   const struct {
     const char* name;
