@@ -13,6 +13,7 @@
 #include "MeasureColl.h"
 #include "Messages.h"
 #include "NumberText.h"
+#include "ScopedValue.h"
 #include "TableIdentifiers.h"
 #include "TableNotices.h"
 #include "TimeUnits.h"
@@ -20,18 +21,6 @@
 namespace {
 
 constexpr int32_t MaxColumns = 8;
-
-// Sets a flag for the life of a scope, also when it is left by an exception.
-class TFlagScope {
-public:
-  explicit TFlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~TFlagScope() { flag_ = false; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-  bool& flag_;
-};
 
 bool IsMeasuredKind(uint8_t kind) {
   return kind == ChanKind::Sensor || kind == ChanKind::NamedChannel || kind == ChanKind::TimeInterval;
@@ -301,7 +290,7 @@ bool TColumnCollection::SetValueAndPropagate(int32_t Position, int32_t Row, uint
   DropProcessesOverX(c);
   // A column that is already passing on its changes reads itself: what it reads is marked.
   if (c.Propagating) return false;
-  TFlagScope propagating(c.Propagating);
+  TScopedValue<bool> propagating(c.Propagating, true);
   return PropagateFrom(c, Position, Row);
 }
 
@@ -358,7 +347,7 @@ bool TColumnCollection::InvalidateFormulaColumn(int32_t Position) {
   DropProcessesOverX(c);
   // A circular formula comes back here through what it reads: that is emptied already.
   if (c.Invalidating) return had;
-  TFlagScope invalidating(c.Invalidating);
+  TScopedValue<bool> invalidating(c.Invalidating, true);
   const int32_t p = Position - 1;
   for (int32_t i = 0; i < Count; ++i) {
     if (i == p) continue;

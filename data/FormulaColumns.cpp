@@ -10,6 +10,7 @@
 #include "FormulaEvaluator.h"
 #include "FormulaSyntax.h"
 #include "MeasureColl.h"
+#include "ScopedValue.h"
 #include "StringList.h"
 #include "TableIdentifiers.h"
 #include "TimeUnits.h"
@@ -35,31 +36,6 @@ struct TCurveContext {
 
 TRowContext gRow;
 TCurveContext gCurve;
-
-// Each nested computation sees its own context; the caller's is back afterwards.
-template <class T>
-class TContextScope {
-public:
-  TContextScope(T& context, const T& value) : context_(context), saved_(context) { context_ = value; }
-  ~TContextScope() { context_ = saved_; }
-  TContextScope(const TContextScope&) = delete;
-  TContextScope& operator=(const TContextScope&) = delete;
-
-private:
-  T& context_;
-  T saved_;
-};
-
-class TFlagScope {
-public:
-  explicit TFlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~TFlagScope() { flag_ = false; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-  bool& flag_;
-};
 
 // Truncated toward zero into 32 bits; not a number counts as 0.
 int32_t TruncToInt(double v) {
@@ -151,8 +127,8 @@ double TColumnCollection::EvaluateFormulaCell(TColumnType& C, int32_t Position, 
   double result = 0.0;
   uint8_t status = 0;
   {
-    TContextScope<TRowContext> context(gRow, TRowContext{Row, this, Measurement, Run});
-    TFlagScope computing(C.Computing);
+    TScopedValue<TRowContext> context(gRow, TRowContext{Row, this, Measurement, Run});
+    TScopedValue<bool> computing(C.Computing, true);
     status = EvaluateFormula(C.FormulaCode, Position, &FormulaRowCallback, result);
   }
   if (status != fsOk) result = 0.0;
@@ -392,8 +368,8 @@ double TColumnCollection::ValueAtX(int32_t Position, double X, uint8_t& Status) 
     double result = 0.0;
     uint8_t status = 0;
     {
-      TContextScope<TCurveContext> context(gCurve, TCurveContext{X, this, Position});
-      TFlagScope computing(c.CurveComputing);
+      TScopedValue<TCurveContext> context(gCurve, TCurveContext{X, this, Position});
+      TScopedValue<bool> computing(c.CurveComputing, true);
       status = EvaluateFormula(c.FormulaCode, Position, &FormulaCurveCallback, result);
     }
     Status = status;

@@ -19,6 +19,7 @@
 #include "FormulaEvaluator.h"
 #include "FormulaSyntax.h"
 #include "LanTXTtype.h"
+#include "LanguageFiles.h"
 #include "LanguageFile.h"
 #include "MainWindowServices.h"
 #include "NumberText.h"
@@ -108,10 +109,7 @@ protected:
     root_ = MakeScratchFolder("formula");
     platform::SetDeviceRoot(root_);
     SetProgramFolder("\\");
-    const std::filesystem::path lang = std::filesystem::path(KESTO_SOURCE_DIR) / "device/AppFlash/KestoCE/lang";
-    WriteScrambled("K6-EN.LAF", ReadAll(lang / "K6-EN.ini"));
-    WriteScrambled("VEM_EN.LAF", ReadAll(lang / "VEM_EN.ini"));
-    WriteScrambled("VEM_XX.LAF", SecondLanguageKeywords);
+    WriteLanguageFiles(root_, SecondLanguageKeywords);
     ASSERT_TRUE(LoadLanguageFile("\\K6-EN.LAF"));
     English = std::make_unique<lanTXTtype>("EN");
     Second = std::make_unique<lanTXTtype>("XX");
@@ -158,14 +156,6 @@ protected:
   std::vector<TBox> Boxes;
 
 private:
-  static std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  void WriteScrambled(const std::string& name, std::string text) {
-    std::ofstream(root_ / name, std::ios::binary) << ScrambledText(std::move(text));
-  }
-
   std::filesystem::path root_;
 };
 

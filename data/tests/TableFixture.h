@@ -21,6 +21,7 @@
 #include "EncodedFile.h"
 #include "FormulaColumns.h"
 #include "LanTXTtype.h"
+#include "LanguageFiles.h"
 #include "LanguageFile.h"
 #include "MainWindowServices.h"
 #include "MeasureColl.h"
@@ -100,10 +101,7 @@ protected:
     root_ = MakeScratchFolder("table");
     platform::SetDeviceRoot(root_);
     SetProgramFolder("\\");
-    const std::filesystem::path lang = std::filesystem::path(KESTO_SOURCE_DIR) / "device/AppFlash/KestoCE/lang";
-    WriteScrambled("K6-EN.LAF", ReadFile(lang / "K6-EN.ini"));
-    WriteScrambled("VEM_EN.LAF", ReadFile(lang / "VEM_EN.ini"));
-    WriteScrambled("VEM_XX.LAF", TableSecondKeywords);
+    WriteLanguageFiles(root_, TableSecondKeywords);
     ASSERT_TRUE(LoadLanguageFile("\\K6-EN.LAF"));
     Second = std::make_unique<lanTXTtype>("XX");
     ASSERT_TRUE(Second->Loaded);
@@ -236,14 +234,6 @@ protected:
   std::unique_ptr<TableMainWindow> main_;
 
 private:
-  static std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  void WriteScrambled(const std::string& name, std::string text) {
-    std::ofstream(root_ / name, std::ios::binary) << ScrambledText(std::move(text));
-  }
-
   std::filesystem::path root_;
   std::unique_ptr<lanTXTtype> previousTexts_;
 };
