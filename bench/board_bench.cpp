@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "BusDriver.h"
-#include "Clock.h"
-#include "DeviceEvent.h"
-#include "DeviceMemory.h"
-#include "I2cProtocol.h"
-#include "SimulatedBoard.h"
+#include "platform/i2c/BusDriver.h"
+#include "platform/ce/Clock.h"
+#include "platform/i2c/DeviceEvent.h"
+#include "platform/i2c/DeviceMemory.h"
+#include "platform/i2c/I2cProtocol.h"
+#include "platform/i2c/SimulatedBoard.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "CodePages.h"
+#include "foundation/text/CodePages.h"
 
 namespace {
 

@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "BinaryConfigFile.h"
-#include "DevicePaths.h"
-#include "Extended.h"
-#include "KestoObject.h"
-#include "Paths.h"
-#include "Stream.h"
-#include "StringList.h"
-#include "TemporaryFiles.h"
+#include "foundation/container/BinaryConfigFile.h"
+#include "platform/ce/DevicePaths.h"
+#include "foundation/text/Extended.h"
+#include "foundation/collections/KestoObject.h"
+#include "foundation/services/Paths.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
+#include "foundation/container/TemporaryFiles.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "Extended.h"
+#include "foundation/text/Extended.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "AngleMode.h"
-#include "FormulaEvaluator.h"
-#include "FormulaSyntax.h"
-#include "LanTXTtype.h"
-#include "SettingsServices.h"
+#include "foundation/services/AngleMode.h"
+#include "data/formula/FormulaEvaluator.h"
+#include "data/formula/FormulaSyntax.h"
+#include "foundation/text/LanTXTtype.h"
+#include "foundation/services/SettingsServices.h"
 
 namespace {
 

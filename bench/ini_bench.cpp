@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "DevicePaths.h"
-#include "KestoIniFile.h"
+#include "platform/ce/DevicePaths.h"
+#include "foundation/settings/KestoIniFile.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "MeasureColl.h"
+#include "data/measurement/MeasureColl.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "NumberText.h"
+#include "foundation/text/NumberText.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "FilterProcess.h"
-#include "SplineProcess.h"
+#include "data/processes/FilterProcess.h"
+#include "data/processes/SplineProcess.h"
 
 namespace {
 

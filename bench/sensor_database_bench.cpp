@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "DevicePaths.h"
-#include "SensorDatabase.h"
+#include "platform/ce/DevicePaths.h"
+#include "sdk/database/SensorDatabase.h"
 
 namespace {
 

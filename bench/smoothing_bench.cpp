@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "SmoothingSpline.h"
+#include "data/processes/SmoothingSpline.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "ColumnCollection.h"
-#include "FormulaColumns.h"
-#include "LanTXTtype.h"
-#include "MeasureColl.h"
-#include "SettingsServices.h"
+#include "data/tables/ColumnCollection.h"
+#include "data/tables/FormulaColumns.h"
+#include "foundation/text/LanTXTtype.h"
+#include "data/measurement/MeasureColl.h"
+#include "foundation/services/SettingsServices.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <random>
 #include <string>
 
-#include "ColumnCollection.h"
-#include "FormulaColumns.h"
-#include "LanTXTtype.h"
-#include "MeasureColl.h"
-#include "SettingsServices.h"
-#include "Table.h"
+#include "data/tables/ColumnCollection.h"
+#include "data/tables/FormulaColumns.h"
+#include "foundation/text/LanTXTtype.h"
+#include "data/measurement/MeasureColl.h"
+#include "foundation/services/SettingsServices.h"
+#include "data/tables/Table.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <exception>
 
-#include "KestoStringList.h"
-#include "OWLcollection.h"
+#include "foundation/collections/KestoStringList.h"
+#include "foundation/collections/OWLcollection.h"
 
 namespace {
 struct Leaf : tStreamableObject {

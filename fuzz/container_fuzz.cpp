@@ -20,16 +20,16 @@
 #include <utility>
 #include <vector>
 
-#include "BinaryConfigFile.h"
-#include "BinaryRecords.h"
-#include "CodePages.h"
-#include "DevicePaths.h"
-#include "Extended.h"
-#include "FileSystem.h"
-#include "Paths.h"
-#include "Stream.h"
-#include "StringList.h"
-#include "TemporaryFiles.h"
+#include "foundation/container/BinaryConfigFile.h"
+#include "foundation/container/BinaryRecords.h"
+#include "foundation/text/CodePages.h"
+#include "platform/ce/DevicePaths.h"
+#include "foundation/text/Extended.h"
+#include "platform/ce/FileSystem.h"
+#include "foundation/services/Paths.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
+#include "foundation/container/TemporaryFiles.h"
 
 namespace {
 

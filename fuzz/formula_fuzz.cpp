@@ -18,15 +18,15 @@
 #include <utility>
 #include <vector>
 
-#include "DevicePaths.h"
-#include "EncodedFile.h"
-#include "FormulaEvaluator.h"
-#include "FormulaSyntax.h"
-#include "LanTXTtype.h"
-#include "LanguageFile.h"
-#include "NumberText.h"
-#include "SettingsServices.h"
-#include "StringList.h"
+#include "platform/ce/DevicePaths.h"
+#include "foundation/settings/EncodedFile.h"
+#include "data/formula/FormulaEvaluator.h"
+#include "data/formula/FormulaSyntax.h"
+#include "foundation/text/LanTXTtype.h"
+#include "foundation/text/LanguageFile.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/services/SettingsServices.h"
+#include "platform/rtl/StringList.h"
 
 namespace {
 

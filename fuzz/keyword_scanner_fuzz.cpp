@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "KeywordScanner.h"
-#include "LanguageFile.h"
+#include "foundation/text/KeywordScanner.h"
+#include "foundation/text/LanguageFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);

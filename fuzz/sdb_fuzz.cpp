@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string>
 
-#include "DevicePaths.h"
-#include "SensorDatabase.h"
-#include "SensorValues.h"
+#include "platform/ce/DevicePaths.h"
+#include "sdk/database/SensorDatabase.h"
+#include "sdk/database/SensorValues.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "ActivityServices.h"
+#include "data/activity/ActivityServices.h"
 
-#include "ColumnCollection.h"
-#include "TabDiagColl.h"
-#include "Table.h"
+#include "data/tables/ColumnCollection.h"
+#include "data/tables/TabDiagColl.h"
+#include "data/tables/Table.h"
 
 namespace {
 TActivityServices* gActivity = nullptr;

@@ -1,10 +1,10 @@
-#include "FAT.h"
+#include "data/activity/FAT.h"
 
-#include "MainWindowServices.h"
-#include "Messages.h"
-#include "NumberText.h"
-#include "SourceNames.h"
-#include "TableNotices.h"
+#include "foundation/services/MainWindowServices.h"
+#include "platform/win/Messages.h"
+#include "foundation/text/NumberText.h"
+#include "data/tables/SourceNames.h"
+#include "data/tables/TableNotices.h"
 
 TFAT::TFAT(int32_t ALimit, int32_t ADelta, bool AFullPaths) : TKestoColl(ALimit, ADelta), FullPaths(AFullPaths) {}
 

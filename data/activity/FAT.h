@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "ChanDescription.h"
-#include "KestoColl.h"
-#include "KestoObject.h"
+#include "data/measurement/ChanDescription.h"
+#include "foundation/collections/KestoColl.h"
+#include "foundation/collections/KestoObject.h"
 
 class TFatElementWithDefaults;
 class TStringList;

@@ -1,4 +1,4 @@
-#include "FormulaEvaluator.h"
+#include "data/formula/FormulaEvaluator.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "AngleMode.h"
+#include "foundation/services/AngleMode.h"
 
 namespace {
 

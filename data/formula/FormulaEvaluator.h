@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "Stack.h"
+#include "foundation/collections/Stack.h"
 
 // Operation bytes.
 enum : uint8_t {

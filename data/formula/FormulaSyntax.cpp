@@ -1,17 +1,17 @@
-#include "FormulaSyntax.h"
+#include "data/formula/FormulaSyntax.h"
 
 #include <array>
 #include <charconv>
 #include <string_view>
 #include <utility>
 
-#include "FormulaEvaluator.h"
-#include "KeywordScanner.h"
-#include "LanTXTtype.h"
-#include "LanguageFile.h"
-#include "MainWindowServices.h"
-#include "NumberText.h"
-#include "StringList.h"
+#include "data/formula/FormulaEvaluator.h"
+#include "foundation/text/KeywordScanner.h"
+#include "foundation/text/LanTXTtype.h"
+#include "foundation/text/LanguageFile.h"
+#include "foundation/services/MainWindowServices.h"
+#include "foundation/text/NumberText.h"
+#include "platform/rtl/StringList.h"
 
 uint16_t FormulaErrorPosition = 0;
 uint8_t FormulaErrorCode = fecNone;

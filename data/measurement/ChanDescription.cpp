@@ -1,8 +1,8 @@
-#include "ChanDescription.h"
+#include "data/measurement/ChanDescription.h"
 
 #include <utility>
 
-#include "NumberText.h"
+#include "foundation/text/NumberText.h"
 
 TChanDescription::TChanDescription(uint8_t AKind, uint16_t ANumber, std::string AName, TObject* ASourceObject)
     : Kind(AKind), Number(ANumber), Name(std::move(AName)), SourceObject(ASourceObject) {}

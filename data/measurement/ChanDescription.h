@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "Object.h"
+#include "platform/rtl/Object.h"
 
 class TChanDescription : public TObject {
 public:

@@ -1,13 +1,13 @@
-#include "MeasureColl.h"
+#include "data/measurement/MeasureColl.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
 
-#include "ActivityServices.h"
-#include "MainWindowServices.h"
-#include "Messages.h"
+#include "data/activity/ActivityServices.h"
+#include "foundation/services/MainWindowServices.h"
+#include "platform/win/Messages.h"
 
 namespace {
 

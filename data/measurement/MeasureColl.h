@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "ChanDescription.h"
-#include "Handles.h"
-#include "OWLcollection.h"
-#include "RowDeletion.h"
-#include "ValueColl.h"
-#include "Window.h"
+#include "data/measurement/ChanDescription.h"
+#include "platform/win/Handles.h"
+#include "foundation/collections/OWLcollection.h"
+#include "data/operations/RowDeletion.h"
+#include "data/measurement/ValueColl.h"
+#include "platform/win/Window.h"
 
 // The lParam payload of WM_MEASUREMENT_ROWS: (row, channel index) for a value set, (start row,
 // row count) for deleted and inserted rows.

@@ -1,12 +1,12 @@
-#include "TimeUnits.h"
+#include "data/measurement/TimeUnits.h"
 
-#include "ActivityServices.h"
-#include "ColumnCollection.h"
-#include "LanTXTtype.h"
-#include "MainWindowServices.h"
-#include "MeasureColl.h"
-#include "Messages.h"
-#include "Window.h"
+#include "data/activity/ActivityServices.h"
+#include "data/tables/ColumnCollection.h"
+#include "foundation/text/LanTXTtype.h"
+#include "foundation/services/MainWindowServices.h"
+#include "data/measurement/MeasureColl.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Window.h"
 
 uint8_t ReadingDurationUnit = 0;
 

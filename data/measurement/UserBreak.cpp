@@ -1,8 +1,8 @@
-#include "UserBreak.h"
+#include "data/measurement/UserBreak.h"
 
-#include "MainWindowServices.h"
-#include "Messages.h"
-#include "Window.h"
+#include "foundation/services/MainWindowServices.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Window.h"
 
 namespace {
 constexpr int VK_ESCAPE = 27;

@@ -1,11 +1,11 @@
-#include "ValueColl.h"
+#include "data/measurement/ValueColl.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Beep.h"
-#include "LanguageFile.h"
-#include "MainWindowServices.h"
+#include "platform/rtl/Beep.h"
+#include "foundation/text/LanguageFile.h"
+#include "foundation/services/MainWindowServices.h"
 
 bool DataChanged = false;
 bool ValueLimitWarned = false;

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "ChanDescription.h"
-#include "Object.h"
+#include "data/measurement/ChanDescription.h"
+#include "platform/rtl/Object.h"
 
 constexpr int32_t MaxValuesPerColumn = 50000;
 

@@ -1,6 +1,6 @@
-#include "GetManualsDlg.h"
+#include "data/operations/GetManualsDlg.h"
 
-#include "ValueColl.h"
+#include "data/measurement/ValueColl.h"
 
 namespace {
 TGetManualsDlgFactory gFactory;

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "Handles.h"
-#include "MainWindowServices.h"
-#include "OWLcollection.h"
+#include "platform/win/Handles.h"
+#include "foundation/services/MainWindowServices.h"
+#include "foundation/collections/OWLcollection.h"
 
 // One quantity to be typed in: the column position, its name and unit, and what the dialog fills
 // in.

@@ -1,8 +1,8 @@
-#include "RowDeletion.h"
+#include "data/operations/RowDeletion.h"
 
 #include <algorithm>
 
-#include "ValueColl.h"
+#include "data/measurement/ValueColl.h"
 
 TRowDeletion::TRowDeletion(int32_t Rows)
     : rows_(std::max(Rows, 0)),

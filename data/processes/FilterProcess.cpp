@@ -1,10 +1,10 @@
-#include "FilterProcess.h"
+#include "data/processes/FilterProcess.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "NumberText.h"
+#include "foundation/text/NumberText.h"
 
 namespace {
 

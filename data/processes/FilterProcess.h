@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Process.h"
+#include "data/processes/Process.h"
 
 // Calculate(h, -, -): the mean of 2h + 1 neighbours, and at both ends the straight line through
 // the first or last 2h + 1 points, taken against the point number.

@@ -1,12 +1,12 @@
-#include "Process.h"
+#include "data/processes/Process.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <utility>
 
-#include "LanTXTtype.h"
-#include "NumberText.h"
+#include "foundation/text/LanTXTtype.h"
+#include "foundation/text/NumberText.h"
 
 // ---- point lists ---------------------------------------------------------------------------
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Object.h"
-#include "ValueColl.h"
+#include "platform/rtl/Object.h"
+#include "data/measurement/ValueColl.h"
 
 // A value collection used as a list of numbers; it never marks the results as unsaved.
 class TIniPoints : public TValueColl {

@@ -1,4 +1,4 @@
-#include "SmoothingSpline.h"
+#include "data/processes/SmoothingSpline.h"
 
 #include <algorithm>
 #include <cmath>

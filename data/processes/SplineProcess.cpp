@@ -1,11 +1,11 @@
-#include "SplineProcess.h"
+#include "data/processes/SplineProcess.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
 
-#include "SmoothingSpline.h"
+#include "data/processes/SmoothingSpline.h"
 
 namespace {
 

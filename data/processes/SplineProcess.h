@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Process.h"
+#include "data/processes/Process.h"
 
 // Calculate(Count, Factor, -): Count output points equally spaced over the input x (0: at the
 // input x); Factor -1.0 chooses the smoothing by generalized cross-validation.

@@ -1,4 +1,4 @@
-#include "ColumnCollection.h"
+#include "data/tables/ColumnCollection.h"
 
 #include <algorithm>
 #include <array>
@@ -6,17 +6,17 @@
 #include <exception>
 #include <limits>
 
-#include "ActivityServices.h"
-#include "FormulaSyntax.h"
-#include "LanTXTtype.h"
-#include "MainWindowServices.h"
-#include "MeasureColl.h"
-#include "Messages.h"
-#include "NumberText.h"
-#include "ScopedValue.h"
-#include "TableIdentifiers.h"
-#include "TableNotices.h"
-#include "TimeUnits.h"
+#include "data/activity/ActivityServices.h"
+#include "data/formula/FormulaSyntax.h"
+#include "foundation/text/LanTXTtype.h"
+#include "foundation/services/MainWindowServices.h"
+#include "data/measurement/MeasureColl.h"
+#include "platform/win/Messages.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/services/ScopedValue.h"
+#include "data/tables/TableIdentifiers.h"
+#include "data/tables/TableNotices.h"
+#include "data/measurement/TimeUnits.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "ColumnType.h"
-#include "OWLcollection.h"
-#include "RowDeletion.h"
-#include "ValueColl.h"
+#include "data/tables/ColumnType.h"
+#include "foundation/collections/OWLcollection.h"
+#include "data/operations/RowDeletion.h"
+#include "data/measurement/ValueColl.h"
 
 class lanTXTtype;
 class TStringList;

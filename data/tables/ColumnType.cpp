@@ -1,17 +1,17 @@
-#include "ColumnType.h"
+#include "data/tables/ColumnType.h"
 
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <typeinfo>
 
-#include "ActivityServices.h"
-#include "ColumnCollection.h"
-#include "LanTXTtype.h"
-#include "MeasureColl.h"
-#include "NumberText.h"
-#include "TableNotices.h"
-#include "TimeUnits.h"
+#include "data/activity/ActivityServices.h"
+#include "data/tables/ColumnCollection.h"
+#include "foundation/text/LanTXTtype.h"
+#include "data/measurement/MeasureColl.h"
+#include "foundation/text/NumberText.h"
+#include "data/tables/TableNotices.h"
+#include "data/measurement/TimeUnits.h"
 
 // ---- value collections of columns ----------------------------------------------------------
 

@@ -11,15 +11,15 @@
 #include <string_view>
 #include <vector>
 
-#include "ChanDescription.h"
-#include "FilterProcess.h"
-#include "FontServices.h"
-#include "KestoColl.h"
-#include "OWLcollection.h"
-#include "Palette.h"
-#include "Process.h"
-#include "SplineProcess.h"
-#include "ValueColl.h"
+#include "data/measurement/ChanDescription.h"
+#include "data/processes/FilterProcess.h"
+#include "foundation/text/FontServices.h"
+#include "foundation/collections/KestoColl.h"
+#include "foundation/collections/OWLcollection.h"
+#include "foundation/services/Palette.h"
+#include "data/processes/Process.h"
+#include "data/processes/SplineProcess.h"
+#include "data/measurement/ValueColl.h"
 
 class lanTXTtype;
 class tMeasureColl;

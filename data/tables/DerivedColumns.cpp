@@ -1,12 +1,12 @@
-#include "DerivedColumns.h"
+#include "data/tables/DerivedColumns.h"
 
 #include <cmath>
 #include <exception>
 #include <memory>
 
-#include "ColumnCollection.h"
-#include "FilterProcess.h"
-#include "SplineProcess.h"
+#include "data/tables/ColumnCollection.h"
+#include "data/processes/FilterProcess.h"
+#include "data/processes/SplineProcess.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 // channels the table reads, ARunIndex its earlier-run index (-1: the current run).
 #include <cstdint>
 
-#include "Process.h"
+#include "data/processes/Process.h"
 
 class TColumnCollection;
 class tMeasureColl;

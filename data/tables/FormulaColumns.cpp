@@ -1,19 +1,19 @@
-#include "FormulaColumns.h"
+#include "data/tables/FormulaColumns.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
 
-#include "ColumnCollection.h"
-#include "DerivedColumns.h"
-#include "FormulaEvaluator.h"
-#include "FormulaSyntax.h"
-#include "MeasureColl.h"
-#include "ScopedValue.h"
-#include "StringList.h"
-#include "TableIdentifiers.h"
-#include "TimeUnits.h"
+#include "data/tables/ColumnCollection.h"
+#include "data/tables/DerivedColumns.h"
+#include "data/formula/FormulaEvaluator.h"
+#include "data/formula/FormulaSyntax.h"
+#include "data/measurement/MeasureColl.h"
+#include "foundation/services/ScopedValue.h"
+#include "platform/rtl/StringList.h"
+#include "data/tables/TableIdentifiers.h"
+#include "data/measurement/TimeUnits.h"
 
 namespace {
 

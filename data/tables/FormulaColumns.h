@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Stack.h"
+#include "foundation/collections/Stack.h"
 
 class TColumnCollection;
 

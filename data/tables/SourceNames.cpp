@@ -1,6 +1,6 @@
-#include "SourceNames.h"
+#include "data/tables/SourceNames.h"
 
-#include "LanguageFile.h"
+#include "foundation/text/LanguageFile.h"
 
 namespace {
 

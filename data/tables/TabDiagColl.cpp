@@ -1,17 +1,17 @@
-#include "TabDiagColl.h"
+#include "data/tables/TabDiagColl.h"
 
 #include <set>
 #include <tuple>
 #include <vector>
 
-#include "ActivityServices.h"
-#include "ColumnCollection.h"
-#include "LanguageFile.h"
-#include "MainWindowServices.h"
-#include "Messages.h"
-#include "StringList.h"
-#include "Table.h"
-#include "TableNotices.h"
+#include "data/activity/ActivityServices.h"
+#include "data/tables/ColumnCollection.h"
+#include "foundation/text/LanguageFile.h"
+#include "foundation/services/MainWindowServices.h"
+#include "platform/win/Messages.h"
+#include "platform/rtl/StringList.h"
+#include "data/tables/Table.h"
+#include "data/tables/TableNotices.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "FAT.h"
-#include "Handles.h"
-#include "TimeUnits.h"
+#include "data/activity/FAT.h"
+#include "platform/win/Handles.h"
+#include "data/measurement/TimeUnits.h"
 
 class TColumnCollection;
 class TColumnType;

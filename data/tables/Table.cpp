@@ -1,20 +1,20 @@
-#include "Table.h"
+#include "data/tables/Table.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <vector>
 
-#include "ActivityServices.h"
-#include "GetManualsDlg.h"
-#include "MainWindowServices.h"
-#include "MeasureColl.h"
-#include "Messages.h"
-#include "NumberText.h"
-#include "SourceNames.h"
-#include "TabDiagColl.h"
-#include "TableNotices.h"
-#include "TimeUnits.h"
+#include "data/activity/ActivityServices.h"
+#include "data/operations/GetManualsDlg.h"
+#include "foundation/services/MainWindowServices.h"
+#include "data/measurement/MeasureColl.h"
+#include "platform/win/Messages.h"
+#include "foundation/text/NumberText.h"
+#include "data/tables/SourceNames.h"
+#include "data/tables/TabDiagColl.h"
+#include "data/tables/TableNotices.h"
+#include "data/measurement/TimeUnits.h"
 
 namespace {
 

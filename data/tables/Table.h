@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "ChanDescription.h"
-#include "ColumnCollection.h"
-#include "FAT.h"
-#include "Fonts.h"
-#include "Handles.h"
+#include "data/measurement/ChanDescription.h"
+#include "data/tables/ColumnCollection.h"
+#include "data/activity/FAT.h"
+#include "foundation/text/Fonts.h"
+#include "platform/win/Handles.h"
 
 class tMeasureColl;
 class TTabDiagColl;

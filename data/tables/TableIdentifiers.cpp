@@ -1,13 +1,13 @@
-#include "TableIdentifiers.h"
+#include "data/tables/TableIdentifiers.h"
 
 #include <array>
 #include <string_view>
 
-#include "ColumnCollection.h"
-#include "FormulaSyntax.h"
-#include "LanTXTtype.h"
-#include "NumberText.h"
-#include "StringList.h"
+#include "data/tables/ColumnCollection.h"
+#include "data/formula/FormulaSyntax.h"
+#include "foundation/text/LanTXTtype.h"
+#include "foundation/text/NumberText.h"
+#include "platform/rtl/StringList.h"
 
 TTableIdentifierContext IdentifierContext;
 

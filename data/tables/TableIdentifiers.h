@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ColumnType.h"
+#include "data/tables/ColumnType.h"
 
 class lanTXTtype;
 class TStringList;

@@ -1,10 +1,10 @@
-#include "TableNotices.h"
+#include "data/tables/TableNotices.h"
 
 #include <memory>
 #include <unordered_map>
 
-#include "MainWindowServices.h"
-#include "Window.h"
+#include "foundation/services/MainWindowServices.h"
+#include "platform/win/Window.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // so that a notice that arrives after its table was freed names no table at all.
 #include <cstdint>
 
-#include "Handles.h"
-#include "Object.h"
+#include "platform/win/Handles.h"
+#include "platform/rtl/Object.h"
 
 class TColumnCollection;
 

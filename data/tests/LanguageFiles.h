@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "EncodedFile.h"
+#include "foundation/settings/EncodedFile.h"
 
 inline void WriteLanguageFiles(const std::filesystem::path& root, const std::string& secondKeywords) {
   const std::filesystem::path lang = std::filesystem::path(KESTO_SOURCE_DIR) / "device/AppFlash/KestoCE/lang";

@@ -1,4 +1,4 @@
-#include "HashedStringList.h"
+#include "foundation/collections/HashedStringList.h"
 
 #include <algorithm>
 #include <cstring>

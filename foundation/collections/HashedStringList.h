@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Object.h"
-#include "StringList.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/StringList.h"
 
 class TStringHash : public TObject {
 public:

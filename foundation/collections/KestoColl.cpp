@@ -1,9 +1,9 @@
-#include "KestoColl.h"
+#include "foundation/collections/KestoColl.h"
 
 #include <cstdlib>
 #include <new>
 
-#include "NumberText.h"
+#include "foundation/text/NumberText.h"
 
 TKestoColl::TKestoColl(int32_t ALimit, int32_t ADelta) : tOWLsortedCollection(ALimit, ADelta) {}
 

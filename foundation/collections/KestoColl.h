@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "KestoObject.h"
-#include "OWLcollection.h"
+#include "foundation/collections/KestoObject.h"
+#include "foundation/collections/OWLcollection.h"
 
 // Names are unique in it; it knows whether it or any item changed since the last save.
 // Every insertion, deletion or replacement marks it modified, whichever class the caller holds.

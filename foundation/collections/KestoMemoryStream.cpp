@@ -1,4 +1,4 @@
-#include "KestoMemoryStream.h"
+#include "foundation/collections/KestoMemoryStream.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A memory stream whose capacity at least doubles when it grows, so small writes
 // reallocate a logarithmic number of times.
-#include "Stream.h"
+#include "platform/rtl/Stream.h"
 
 class TKestoMemoryStream : public TMemoryStream {
 protected:

@@ -1,4 +1,4 @@
-#include "KestoObject.h"
+#include "foundation/collections/KestoObject.h"
 
 TKestoObject::TKestoObject(const std::string& AName) : name_(AName) {}
 

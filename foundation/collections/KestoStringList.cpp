@@ -1,8 +1,8 @@
-#include "KestoStringList.h"
+#include "foundation/collections/KestoStringList.h"
 
-#include "NumberText.h"
-#include "OWLcollection.h"
-#include "Stream.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/collections/OWLcollection.h"
+#include "platform/rtl/Stream.h"
 
 bool tKestoStringList::Find(const std::string& S, int& Index) const {
   Index = IndexOf(S);

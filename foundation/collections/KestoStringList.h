@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "StringList.h"
+#include "platform/rtl/StringList.h"
 
 class TStream;
 

@@ -1,4 +1,4 @@
-#include "OWLcollection.h"
+#include "foundation/collections/OWLcollection.h"
 
 #include <cstdlib>
 #include <cstring>

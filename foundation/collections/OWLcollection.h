@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "Exceptions.h"
-#include "Object.h"
-#include "Stream.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/Stream.h"
 
 class CollException : public Exception {
 public:

@@ -1,4 +1,4 @@
-#include "Stack.h"
+#include "foundation/collections/Stack.h"
 
 #include <cstdlib>
 #include <new>

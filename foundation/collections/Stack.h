@@ -2,7 +2,7 @@
 // A stack on a collection, and a stack of doubles.
 #include <memory>
 
-#include "OWLcollection.h"
+#include "foundation/collections/OWLcollection.h"
 
 class tstack : public tOWLcollection {
 public:

@@ -1,7 +1,7 @@
-#include "Validator.h"
+#include "foundation/collections/Validator.h"
 
-#include "Beep.h"
-#include "NumberText.h"
+#include "platform/rtl/Beep.h"
+#include "foundation/text/NumberText.h"
 
 void TRealValidator::Error() { MessageBeep(0); }
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Object.h"
+#include "platform/rtl/Object.h"
 
 class TValidator : public TObject {
 public:

@@ -1,8 +1,8 @@
-#include "WaitRec.h"
+#include "foundation/collections/WaitRec.h"
 
-#include "MainWindowServices.h"
-#include "Messages.h"
-#include "Window.h"
+#include "foundation/services/MainWindowServices.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Window.h"
 
 TWaitRec::TWaitRec(uint8_t AKind, TObject* ATarget, int32_t AIntValue)
     : Target(ATarget), Kind(AKind), IntValue(AIntValue) {}

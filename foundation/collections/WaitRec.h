@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "Handles.h"
-#include "Object.h"
+#include "platform/win/Handles.h"
+#include "platform/rtl/Object.h"
 
 class TWaitRec : public TObject {
 public:

@@ -1,4 +1,4 @@
-#include "BinaryConfigFile.h"
+#include "foundation/container/BinaryConfigFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,15 +9,15 @@
 #include <span>
 #include <vector>
 
-#include "BinaryRecords.h"
-#include "Exceptions.h"
-#include "Extended.h"
-#include "FileStream.h"
-#include "FileSystem.h"
-#include "MainWindowServices.h"
-#include "NumberText.h"
-#include "Paths.h"
-#include "TemporaryFiles.h"
+#include "foundation/container/BinaryRecords.h"
+#include "platform/rtl/Exceptions.h"
+#include "foundation/text/Extended.h"
+#include "platform/rtl/FileStream.h"
+#include "platform/ce/FileSystem.h"
+#include "foundation/services/MainWindowServices.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/services/Paths.h"
+#include "foundation/container/TemporaryFiles.h"
 
 namespace {
 

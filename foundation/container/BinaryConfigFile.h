@@ -10,12 +10,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CodePages.h"
-#include "ConfigFileBase.h"
-#include "KestoMemoryStream.h"
-#include "KestoObject.h"
-#include "KestoStringList.h"
-#include "ZipArchive.h"
+#include "foundation/text/CodePages.h"
+#include "foundation/settings/ConfigFileBase.h"
+#include "foundation/collections/KestoMemoryStream.h"
+#include "foundation/collections/KestoObject.h"
+#include "foundation/collections/KestoStringList.h"
+#include "platform/zip/ZipArchive.h"
 
 class TFileStream;
 class TStringList;

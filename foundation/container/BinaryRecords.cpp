@@ -1,4 +1,4 @@
-#include "BinaryRecords.h"
+#include "foundation/container/BinaryRecords.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
-#include "TemporaryFiles.h"
+#include "foundation/container/TemporaryFiles.h"
 
 #include <exception>
 #include <string>
 
-#include "Paths.h"
-#include "StringList.h"
+#include "foundation/services/Paths.h"
+#include "platform/rtl/StringList.h"
 
 TStringList& TemporaryFiles() {
   static TStringList list;

@@ -1,4 +1,4 @@
-#include "AngleMode.h"
+#include "foundation/services/AngleMode.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
-#include "ContextHelp.h"
+#include "foundation/services/ContextHelp.h"
 
 #include <array>
 #include <memory>
 
-#include "DevicePaths.h"
-#include "Paths.h"
-#include "Process.h"
+#include "platform/ce/DevicePaths.h"
+#include "foundation/services/Paths.h"
+#include "platform/ce/Process.h"
 
 namespace {
 

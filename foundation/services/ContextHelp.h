@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "Handles.h"
+#include "platform/win/Handles.h"
 
 struct chmHelpTableId {
   int32_t Context;

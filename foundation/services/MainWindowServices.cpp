@@ -1,8 +1,8 @@
-#include "MainWindowServices.h"
+#include "foundation/services/MainWindowServices.h"
 
 #include <atomic>
 
-#include "Window.h"
+#include "platform/win/Window.h"
 
 namespace {
 std::atomic<platform::HWND> gMainWindow{0};

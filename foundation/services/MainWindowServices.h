@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "Handles.h"
-#include "Object.h"
+#include "platform/win/Handles.h"
+#include "platform/rtl/Object.h"
 
 platform::HWND MainWindowHandle();
 void SetMainWindowHandle(platform::HWND Handle);

@@ -1,6 +1,6 @@
-#include "OneShotTimer.h"
+#include "foundation/services/OneShotTimer.h"
 
-#include "Clock.h"
+#include "platform/ce/Clock.h"
 
 namespace {
 std::atomic<bool> gRunning{false};

@@ -1,4 +1,4 @@
-#include "Palette.h"
+#include "foundation/services/Palette.h"
 
 namespace {
 constexpr TLogPalette16 kPalette = {768, 16,

@@ -1,4 +1,4 @@
-#include "Paths.h"
+#include "foundation/services/Paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,10 +9,10 @@
 #include <mutex>
 #include <random>
 
-#include "DevicePaths.h"
-#include "Exceptions.h"
-#include "FileStream.h"
-#include "FileSystem.h"
+#include "platform/ce/DevicePaths.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileStream.h"
+#include "platform/ce/FileSystem.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "SettingsServices.h"
+#include "foundation/services/SettingsServices.h"
 
-#include "DevicePaths.h"
+#include "platform/ce/DevicePaths.h"
 
 namespace {
 std::string gProgramFolder;

@@ -1,3 +1,3 @@
-#include "ConfigFileBase.h"
+#include "foundation/settings/ConfigFileBase.h"
 
 void tConfigFileBase::AssignValue(std::string& Target, const std::string& Value) { Target = Value; }

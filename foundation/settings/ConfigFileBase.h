@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "KestoStringList.h"
-#include "Object.h"
+#include "foundation/collections/KestoStringList.h"
+#include "platform/rtl/Object.h"
 
 class tConfigFileBase : public TObject {
 public:

@@ -1,12 +1,12 @@
-#include "ConfigFileObj.h"
+#include "foundation/settings/ConfigFileObj.h"
 
 #include <charconv>
 #include <cmath>
 #include <exception>
 
-#include "DevicePaths.h"
-#include "Exceptions.h"
-#include "FileSystem.h"
+#include "platform/ce/DevicePaths.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ce/FileSystem.h"
 
 namespace {
 

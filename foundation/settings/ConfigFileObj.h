@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "ConfigFileBase.h"
-#include "KestoIniFile.h"
+#include "foundation/settings/ConfigFileBase.h"
+#include "foundation/settings/KestoIniFile.h"
 
 namespace platform {
 class SafeFileWriter;

@@ -1,4 +1,4 @@
-#include "EncodedFile.h"
+#include "foundation/settings/EncodedFile.h"
 
 #include <algorithm>
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "FileStream.h"
-#include "MemIniFile.h"
-#include "StringList.h"
+#include "platform/rtl/FileStream.h"
+#include "foundation/settings/MemIniFile.h"
+#include "platform/rtl/StringList.h"
 
 // The running sum every scrambled stream starts with; files written with one value read
 // back only with the same.

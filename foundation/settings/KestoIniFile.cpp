@@ -1,6 +1,6 @@
-#include "KestoIniFile.h"
+#include "foundation/settings/KestoIniFile.h"
 
-#include "StringList.h"
+#include "platform/rtl/StringList.h"
 
 TKestoIniFile::TKestoIniFile(const std::string& AFileName, DeferLoad) : TMemIniFile(AFileName, DeferLoad{}) {}
 

@@ -3,7 +3,7 @@
 // section, so a text stored as a section's raw lines comes back whole.
 #include <string>
 
-#include "MemIniFile.h"
+#include "foundation/settings/MemIniFile.h"
 
 class TKestoIniFile : public TMemIniFile {
 public:

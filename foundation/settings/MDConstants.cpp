@@ -1,10 +1,10 @@
-#include "MDConstants.h"
+#include "foundation/settings/MDConstants.h"
 
 #include <algorithm>
 
-#include "ConfigFileObj.h"
-#include "LanguageFile.h"
-#include "NumberText.h"
+#include "foundation/settings/ConfigFileObj.h"
+#include "foundation/text/LanguageFile.h"
+#include "foundation/text/NumberText.h"
 
 namespace {
 TConstantTextSource& TextSource() {

@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Object.h"
-#include "StringList.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/StringList.h"
 
 // Where the numbered language texts of quantity names come from; without one they are the
 // loaded language's texts (Lstr).

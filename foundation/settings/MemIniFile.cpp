@@ -1,16 +1,16 @@
-#include "MemIniFile.h"
+#include "foundation/settings/MemIniFile.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-#include "Exceptions.h"
-#include "FileStream.h"
-#include "FileSystem.h"
-#include "NumberText.h"
-#include "Stream.h"
-#include "StringList.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileStream.h"
+#include "platform/ce/FileSystem.h"
+#include "foundation/text/NumberText.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "HashedStringList.h"
-#include "Object.h"
+#include "foundation/collections/HashedStringList.h"
+#include "platform/rtl/Object.h"
 
 class TStream;
 class TStringList;

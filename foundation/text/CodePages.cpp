@@ -1,15 +1,15 @@
-#include "CodePages.h"
+#include "foundation/text/CodePages.h"
 
 #include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
 
-#include "Fonts.h"
+#include "foundation/text/Fonts.h"
 
 namespace {
 
-#include "CodePageTables.inc"
+#include "foundation/text/CodePageTables.inc"
 
 struct CharsetTables {
   const TCodePageTable* table = nullptr;

@@ -1,13 +1,13 @@
-#include "Extended.h"
+#include "foundation/text/Extended.h"
 
 #include <bit>
 #include <cstring>
 #include <string>
 
-#include "Exceptions.h"
-#include "NumberText.h"
-#include "Stream.h"
-#include "StringList.h"
+#include "platform/rtl/Exceptions.h"
+#include "foundation/text/NumberText.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "FontServices.h"
+#include "foundation/text/FontServices.h"
 
 #include <algorithm>
 #include <atomic>

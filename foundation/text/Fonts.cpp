@@ -1,10 +1,10 @@
-#include "Fonts.h"
+#include "foundation/text/Fonts.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "CodePages.h"
-#include "NumberText.h"
+#include "foundation/text/CodePages.h"
+#include "foundation/text/NumberText.h"
 
 namespace {
 

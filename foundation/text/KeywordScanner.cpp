@@ -1,11 +1,11 @@
-#include "KeywordScanner.h"
+#include "foundation/text/KeywordScanner.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "LanTXTtype.h"
-#include "NumberText.h"
+#include "foundation/text/LanTXTtype.h"
+#include "foundation/text/NumberText.h"
 
 namespace {
 

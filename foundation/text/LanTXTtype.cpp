@@ -1,11 +1,11 @@
-#include "LanTXTtype.h"
+#include "foundation/text/LanTXTtype.h"
 
-#include "LanguageFile.h"
-#include "Langs.h"
-#include "MainWindowServices.h"
-#include "NumberText.h"
-#include "Paths.h"
-#include "SettingsServices.h"
+#include "foundation/text/LanguageFile.h"
+#include "foundation/text/Langs.h"
+#include "foundation/services/MainWindowServices.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/services/Paths.h"
+#include "foundation/services/SettingsServices.h"
 
 namespace {
 

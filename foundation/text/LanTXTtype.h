@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "KestoStringList.h"
-#include "Object.h"
+#include "foundation/collections/KestoStringList.h"
+#include "platform/rtl/Object.h"
 
 // Sorted, compares words by their root-locale upper case; each word carries a number.
 class tKeywordList : public tSortedKestoStringList {

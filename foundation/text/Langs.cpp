@@ -1,11 +1,11 @@
-#include "Langs.h"
+#include "foundation/text/Langs.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "MemIniFile.h"
-#include "NumberText.h"
-#include "StringList.h"
+#include "foundation/settings/MemIniFile.h"
+#include "foundation/text/NumberText.h"
+#include "platform/rtl/StringList.h"
 
 namespace {
 

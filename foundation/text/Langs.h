@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "OWLcollection.h"
+#include "foundation/collections/OWLcollection.h"
 
 class tlangdesc : public TObject {
 public:

@@ -1,12 +1,12 @@
-#include "LanguageFile.h"
+#include "foundation/text/LanguageFile.h"
 
 #include <cstring>
 
-#include "CodePages.h"
-#include "Exceptions.h"
-#include "NumberText.h"
-#include "Paths.h"
-#include "SettingsServices.h"
+#include "foundation/text/CodePages.h"
+#include "platform/rtl/Exceptions.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/services/Paths.h"
+#include "foundation/services/SettingsServices.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "EncodedFile.h"
-#include "StringList.h"
+#include "foundation/settings/EncodedFile.h"
+#include "platform/rtl/StringList.h"
 
 class tLanguageFile : public TEncodedIniFile {
 public:

@@ -1,4 +1,4 @@
-#include "NumberText.h"
+#include "foundation/text/NumberText.h"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -14,7 +14,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "KestoStringList.h"
+#include "foundation/collections/KestoStringList.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <iterator>
 #include <string>
 
-#include "EncodedFile.h"
-#include "MemIniFile.h"
-#include "StringList.h"
+#include "foundation/settings/EncodedFile.h"
+#include "foundation/settings/MemIniFile.h"
+#include "platform/rtl/StringList.h"
 
 namespace {
 

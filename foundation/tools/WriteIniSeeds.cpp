@@ -6,12 +6,12 @@
 #include <iterator>
 #include <string>
 
-#include "ConfigFileObj.h"
-#include "DevicePaths.h"
-#include "EncodedFile.h"
-#include "KestoIniFile.h"
-#include "MemIniFile.h"
-#include "Stream.h"
+#include "foundation/settings/ConfigFileObj.h"
+#include "platform/ce/DevicePaths.h"
+#include "foundation/settings/EncodedFile.h"
+#include "foundation/settings/KestoIniFile.h"
+#include "foundation/settings/MemIniFile.h"
+#include "platform/rtl/Stream.h"
 
 namespace {
 

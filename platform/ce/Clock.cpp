@@ -1,11 +1,11 @@
-#include "Clock.h"
+#include "platform/ce/Clock.h"
 
 #include <algorithm>
 #include <atomic>
 #include <exception>
 #include <string>
 
-#include "DebugOutput.h"
+#include "platform/ce/DebugOutput.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "DebugOutput.h"
+#include "platform/ce/DebugOutput.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "DevicePaths.h"
+#include "platform/ce/DevicePaths.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "Event.h"
+#include "platform/ce/Event.h"
 
 #include <chrono>
 

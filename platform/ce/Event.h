@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "Clock.h"
+#include "platform/ce/Clock.h"
 
 namespace platform {
 

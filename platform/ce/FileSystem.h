@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "DevicePaths.h"
-#include "LastError.h"
+#include "platform/ce/DevicePaths.h"
+#include "platform/ce/LastError.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "LastError.h"
+#include "platform/ce/LastError.h"
 
 #include <cerrno>
 

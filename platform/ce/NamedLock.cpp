@@ -1,4 +1,4 @@
-#include "NamedLock.h"
+#include "platform/ce/NamedLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "DevicePaths.h"
-#include "FileSystem.h"
+#include "platform/ce/DevicePaths.h"
+#include "platform/ce/FileSystem.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "Process.h"
+#include "platform/ce/Process.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <thread>
 
-#include "LastError.h"
+#include "platform/ce/LastError.h"
 
 extern char** environ;
 

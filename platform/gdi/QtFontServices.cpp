@@ -1,4 +1,4 @@
-#include "QtFontServices.h"
+#include "platform/gdi/QtFontServices.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "CodePages.h"
+#include "foundation/text/CodePages.h"
 
 namespace platform {
 

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "DeviceContext.h"
-#include "FontServices.h"
+#include "platform/gdi/DeviceContext.h"
+#include "foundation/text/FontServices.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "BusChip.h"
+#include "platform/i2c/BusChip.h"
 
 namespace platform {
 

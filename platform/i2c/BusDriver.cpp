@@ -1,11 +1,11 @@
-#include "BusDriver.h"
+#include "platform/i2c/BusDriver.h"
 
 #include <mutex>
 #include <string>
 
-#include "DebugOutput.h"
-#include "DevicePaths.h"
-#include "LastError.h"
+#include "platform/ce/DebugOutput.h"
+#include "platform/ce/DevicePaths.h"
+#include "platform/ce/LastError.h"
 
 namespace platform {
 

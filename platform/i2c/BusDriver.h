@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "SimulatedBoard.h"
+#include "platform/i2c/SimulatedBoard.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "DeviceEvent.h"
+#include "platform/i2c/DeviceEvent.h"
 
 #include <map>
 #include <mutex>

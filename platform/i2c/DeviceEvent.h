@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Event.h"
+#include "platform/ce/Event.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
-#include "DeviceMemory.h"
+#include "platform/i2c/DeviceMemory.h"
 
 #include <algorithm>
 
-#include "I2cProtocol.h"
+#include "platform/i2c/I2cProtocol.h"
 
 namespace platform {
 

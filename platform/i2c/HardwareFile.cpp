@@ -1,13 +1,13 @@
-#include "HardwareFile.h"
+#include "platform/i2c/HardwareFile.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
 
-#include "DevicePaths.h"
-#include "FileSystem.h"
-#include "SimulatedSensors.h"
+#include "platform/ce/DevicePaths.h"
+#include "platform/ce/FileSystem.h"
+#include "platform/i2c/SimulatedSensors.h"
 
 namespace platform {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Signal.h"
+#include "platform/i2c/Signal.h"
 
 namespace platform {
 

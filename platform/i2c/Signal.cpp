@@ -1,4 +1,4 @@
-#include "Signal.h"
+#include "platform/i2c/Signal.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,13 +1,13 @@
-#include "SimulatedBoard.h"
+#include "platform/i2c/SimulatedBoard.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 
-#include "DeviceEvent.h"
-#include "LastError.h"
-#include "SimulatedSensors.h"
+#include "platform/i2c/DeviceEvent.h"
+#include "platform/ce/LastError.h"
+#include "platform/i2c/SimulatedSensors.h"
 
 namespace platform {
 

@@ -15,12 +15,12 @@
 #include <span>
 #include <vector>
 
-#include "BusChip.h"
-#include "Clock.h"
-#include "DeviceEvent.h"
-#include "DeviceMemory.h"
-#include "HardwareFile.h"
-#include "I2cProtocol.h"
+#include "platform/i2c/BusChip.h"
+#include "platform/ce/Clock.h"
+#include "platform/i2c/DeviceEvent.h"
+#include "platform/i2c/DeviceMemory.h"
+#include "platform/i2c/HardwareFile.h"
+#include "platform/i2c/I2cProtocol.h"
 
 namespace platform {
 

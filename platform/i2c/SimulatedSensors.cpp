@@ -1,4 +1,4 @@
-#include "SimulatedSensors.h"
+#include "platform/i2c/SimulatedSensors.h"
 
 #include <algorithm>
 #include <array>

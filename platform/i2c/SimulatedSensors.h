@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "BusChip.h"
-#include "Signal.h"
+#include "platform/i2c/BusChip.h"
+#include "platform/i2c/Signal.h"
 
 namespace platform {
 

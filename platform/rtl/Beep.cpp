@@ -1,4 +1,4 @@
-#include "Beep.h"
+#include "platform/rtl/Beep.h"
 
 #include <mutex>
 #include <utility>

@@ -1,3 +1,3 @@
-#include "Exceptions.h"
+#include "platform/rtl/Exceptions.h"
 
 void Abort() { throw EAbort(); }

@@ -1,4 +1,4 @@
-#include "FileStream.h"
+#include "platform/rtl/FileStream.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "DevicePaths.h"
-#include "Exceptions.h"
+#include "platform/ce/DevicePaths.h"
+#include "platform/rtl/Exceptions.h"
 
 TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : fileName_(fileName) {
   std::string host;

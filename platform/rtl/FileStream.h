@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Stream.h"
+#include "platform/rtl/Stream.h"
 
 constexpr uint16_t fmOpenRead = 0x0000;
 constexpr uint16_t fmOpenWrite = 0x0001;

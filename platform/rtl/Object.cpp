@@ -1,4 +1,4 @@
-#include "Object.h"
+#include "platform/rtl/Object.h"
 
 #include <cxxabi.h>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "Stream.h"
+#include "platform/rtl/Stream.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,8 +6,8 @@
 #include <limits>
 #include <new>
 
-#include "Exceptions.h"
-#include "FileStream.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileStream.h"
 
 int64_t TStream::Size() {
   const int64_t pos = Seek(0, TSeekOrigin::soCurrent);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Object.h"
+#include "platform/rtl/Object.h"
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 

@@ -1,10 +1,10 @@
-#include "StringList.h"
+#include "platform/rtl/StringList.h"
 
 #include <algorithm>
 
-#include "Exceptions.h"
-#include "FileStream.h"
-#include "Stream.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileStream.h"
+#include "platform/rtl/Stream.h"
 
 namespace {
 int CompareAsciiNoCase(const std::string& a, const std::string& b) {

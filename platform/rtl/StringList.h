@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Object.h"
+#include "platform/rtl/Object.h"
 
 class TStream;
 

@@ -1,4 +1,4 @@
-#include "Messages.h"
+#include "platform/win/Messages.h"
 
 #include <mutex>
 #include <string>

@@ -3,7 +3,7 @@
 // main window, and numbers registered by name.
 #include <string_view>
 
-#include "Handles.h"
+#include "platform/win/Handles.h"
 
 namespace platform {
 

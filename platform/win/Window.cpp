@@ -1,11 +1,11 @@
-#include "Window.h"
+#include "platform/win/Window.h"
 
 #include <deque>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
-#include "Messages.h"
+#include "platform/win/Messages.h"
 
 namespace platform {
 

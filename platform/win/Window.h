@@ -9,8 +9,8 @@
 #include <memory>
 #include <utility>
 
-#include "Handles.h"
-#include "Object.h"
+#include "platform/win/Handles.h"
+#include "platform/rtl/Object.h"
 
 namespace platform {
 

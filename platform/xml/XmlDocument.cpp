@@ -1,10 +1,10 @@
-#include "XmlDocument.h"
+#include "platform/xml/XmlDocument.h"
 
 #include <new>
 #include <set>
 #include <pugixml.hpp>
 
-#include "FileSystem.h"
+#include "platform/ce/FileSystem.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "ZipArchive.h"
+#include "platform/zip/ZipArchive.h"
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "DevicePaths.h"
-#include "Exceptions.h"
-#include "FileStream.h"
-#include "Stream.h"
+#include "platform/ce/DevicePaths.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileStream.h"
+#include "platform/rtl/Stream.h"
 
 namespace platform {
 

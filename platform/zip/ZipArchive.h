@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "FileSystem.h"
+#include "platform/ce/FileSystem.h"
 
 class TStream;
 

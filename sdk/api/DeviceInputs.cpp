@@ -1,9 +1,9 @@
 // The device inputs and outputs that the library passes through from the bus driver: LED,
 // keys, timer tick and the raw fast A/D queries.
-#include "BexilSDK.h"
-#include "QZDeviceContext.h"
-#include "DriverAccess.h"
-#include "ExportGuard.h"
+#include "sdk/BexilSDK.h"
+#include "sdk/api/QZDeviceContext.h"
+#include "sdk/bus/DriverAccess.h"
+#include "sdk/api/ExportGuard.h"
 
 using namespace bexil;
 

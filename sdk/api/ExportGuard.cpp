@@ -1,10 +1,10 @@
-#include "ExportGuard.h"
+#include "sdk/api/ExportGuard.h"
 
 #include <string>
 
-#include "BexilSDK.h"
-#include "DebugOutput.h"
-#include "QZDeviceContext.h"
+#include "sdk/BexilSDK.h"
+#include "platform/ce/DebugOutput.h"
+#include "sdk/api/QZDeviceContext.h"
 
 namespace bexil {
 

@@ -1,12 +1,12 @@
 // Opening and closing the library's device context, and its last error.
 #include <new>
 
-#include "BexilSDK.h"
-#include "QZDeviceContext.h"
-#include "DriverAccess.h"
-#include "ExportGuard.h"
-#include "NamedEvent.h"
-#include "WideText.h"
+#include "sdk/BexilSDK.h"
+#include "sdk/api/QZDeviceContext.h"
+#include "sdk/bus/DriverAccess.h"
+#include "sdk/api/ExportGuard.h"
+#include "sdk/bus/NamedEvent.h"
+#include "sdk/database/WideText.h"
 
 namespace bexil {
 

@@ -1,8 +1,8 @@
 // Stopping a run: the stop flag, the end of the driver's run and the stopped state.
-#include "BexilSDK.h"
-#include "QZDeviceContext.h"
-#include "DriverAccess.h"
-#include "ExportGuard.h"
+#include "sdk/BexilSDK.h"
+#include "sdk/api/QZDeviceContext.h"
+#include "sdk/bus/DriverAccess.h"
+#include "sdk/api/ExportGuard.h"
 
 using namespace bexil;
 

@@ -1,8 +1,8 @@
-#include "QZDeviceContext.h"
+#include "sdk/api/QZDeviceContext.h"
 
 #include <new>
 
-#include "DriverAccess.h"
+#include "sdk/bus/DriverAccess.h"
 
 namespace bexil {
 

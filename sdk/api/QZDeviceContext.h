@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "ConversionParameters.h"
-#include "DriverAccess.h"
-#include "DeviceEvent.h"
-#include "DeviceMemory.h"
-#include "I2cProtocol.h"
-#include "SensorDatabase.h"
+#include "sdk/conversion/ConversionParameters.h"
+#include "sdk/bus/DriverAccess.h"
+#include "platform/i2c/DeviceEvent.h"
+#include "platform/i2c/DeviceMemory.h"
+#include "platform/i2c/I2cProtocol.h"
+#include "sdk/database/SensorDatabase.h"
 
 namespace bexil {
 

@@ -1,7 +1,7 @@
 // QZRequest: one port, a code that selects a query or a setting, and the code's data.
-#include "BexilSDK.h"
-#include "ExportGuard.h"
-#include "QZDeviceContext.h"
+#include "sdk/BexilSDK.h"
+#include "sdk/api/ExportGuard.h"
+#include "sdk/api/QZDeviceContext.h"
 
 namespace bexil {
 

@@ -1,9 +1,9 @@
-#include "DriverAccess.h"
+#include "sdk/bus/DriverAccess.h"
 
 #include <cstring>
 
-#include "BusDriver.h"
-#include "QZDeviceContext.h"
+#include "platform/i2c/BusDriver.h"
+#include "sdk/api/QZDeviceContext.h"
 
 namespace bexil {
 

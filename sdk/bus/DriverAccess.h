@@ -4,9 +4,9 @@
 // without calling the driver when the handle is not open.
 #include <cstdint>
 
-#include "DeviceEvent.h"
-#include "DeviceMemory.h"
-#include "I2cProtocol.h"
+#include "platform/i2c/DeviceEvent.h"
+#include "platform/i2c/DeviceMemory.h"
+#include "platform/i2c/I2cProtocol.h"
 
 namespace bexil {
 

@@ -1,4 +1,4 @@
-#include "NamedEvent.h"
+#include "sdk/bus/NamedEvent.h"
 
 #include <map>
 #include <mutex>

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "Event.h"
+#include "platform/ce/Event.h"
 
 namespace bexil {
 

@@ -1,12 +1,12 @@
-#include "SensorDatabase.h"
+#include "sdk/database/SensorDatabase.h"
 
 #include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
-#include "SensorValues.h"
-#include "WideText.h"
-#include "XmlDocument.h"
+#include "sdk/database/SensorValues.h"
+#include "sdk/database/WideText.h"
+#include "platform/xml/XmlDocument.h"
 
 namespace bexil {
 

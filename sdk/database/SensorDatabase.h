@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "XmlDocument.h"
+#include "platform/xml/XmlDocument.h"
 
 namespace bexil {
 

@@ -1,4 +1,4 @@
-#include "SensorValues.h"
+#include "sdk/database/SensorValues.h"
 
 #include <charconv>
 #include <cmath>

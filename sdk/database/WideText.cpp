@@ -1,4 +1,4 @@
-#include "WideText.h"
+#include "sdk/database/WideText.h"
 
 #include <algorithm>
 

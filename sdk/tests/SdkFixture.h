@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "BexilSDK.h"
-#include "BusDriver.h"
-#include "Clock.h"
-#include "QZDeviceContext.h"
-#include "DevicePaths.h"
-#include "DriverAccess.h"
-#include "SensorDatabase.h"
+#include "sdk/BexilSDK.h"
+#include "platform/i2c/BusDriver.h"
+#include "platform/ce/Clock.h"
+#include "sdk/api/QZDeviceContext.h"
+#include "platform/ce/DevicePaths.h"
+#include "sdk/bus/DriverAccess.h"
+#include "sdk/database/SensorDatabase.h"
 
-#include "ScratchFolder.h"
+#include "testing/ScratchFolder.h"
 
 // Records the open sequence's steps; `fail` names the step that fails, `throws` makes it throw.
 struct DatabaseScript {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "FormulaFixture.h"
+#include "data/tests/formula/FormulaFixture.h"
 
 namespace {
 

@@ -13,19 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "AngleMode.h"
-#include "DevicePaths.h"
-#include "EncodedFile.h"
-#include "FormulaEvaluator.h"
-#include "FormulaSyntax.h"
-#include "LanTXTtype.h"
-#include "LanguageFiles.h"
-#include "LanguageFile.h"
-#include "MainWindowServices.h"
-#include "NumberText.h"
-#include "ScratchFolder.h"
-#include "SettingsServices.h"
-#include "StringList.h"
+#include "foundation/services/AngleMode.h"
+#include "platform/ce/DevicePaths.h"
+#include "foundation/settings/EncodedFile.h"
+#include "data/formula/FormulaEvaluator.h"
+#include "data/formula/FormulaSyntax.h"
+#include "foundation/text/LanTXTtype.h"
+#include "data/tests/LanguageFiles.h"
+#include "foundation/text/LanguageFile.h"
+#include "foundation/services/MainWindowServices.h"
+#include "foundation/text/NumberText.h"
+#include "testing/ScratchFolder.h"
+#include "foundation/services/SettingsServices.h"
+#include "platform/rtl/StringList.h"
 
 // Keyword texts of the second language; every word differs from the English one where it can.
 inline const char* const SecondLanguageKeywords =

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "FormulaFixture.h"
+#include "data/tests/formula/FormulaFixture.h"
 
 namespace {
 

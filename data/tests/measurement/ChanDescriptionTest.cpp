@@ -1,4 +1,4 @@
-#include "ChanDescription.h"
+#include "data/measurement/ChanDescription.h"
 
 #include <gtest/gtest.h>
 

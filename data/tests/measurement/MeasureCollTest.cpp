@@ -1,10 +1,10 @@
-#include "MeasureColl.h"
+#include "data/measurement/MeasureColl.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "MeasurementFixture.h"
+#include "data/tests/measurement/MeasurementFixture.h"
 
 namespace {
 

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "ActivityServices.h"
-#include "Beep.h"
-#include "DevicePaths.h"
-#include "EncodedFile.h"
-#include "LanguageFile.h"
-#include "MainWindowServices.h"
-#include "MeasureColl.h"
-#include "Messages.h"
-#include "ScratchFolder.h"
-#include "SettingsServices.h"
-#include "Window.h"
+#include "data/activity/ActivityServices.h"
+#include "platform/rtl/Beep.h"
+#include "platform/ce/DevicePaths.h"
+#include "foundation/settings/EncodedFile.h"
+#include "foundation/text/LanguageFile.h"
+#include "foundation/services/MainWindowServices.h"
+#include "data/measurement/MeasureColl.h"
+#include "platform/win/Messages.h"
+#include "testing/ScratchFolder.h"
+#include "foundation/services/SettingsServices.h"
+#include "platform/win/Window.h"
 
 inline const std::string LimitText = "Too many values: the rest of the run is not kept";
 

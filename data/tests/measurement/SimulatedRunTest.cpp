@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "MeasureColl.h"
-#include "MeasurementFixture.h"
+#include "data/measurement/MeasureColl.h"
+#include "data/tests/measurement/MeasurementFixture.h"
 
 namespace {
 

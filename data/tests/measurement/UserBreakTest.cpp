@@ -1,12 +1,12 @@
-#include "UserBreak.h"
+#include "data/measurement/UserBreak.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "MainWindowServices.h"
-#include "Messages.h"
-#include "Window.h"
+#include "foundation/services/MainWindowServices.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Window.h"
 
 namespace {
 

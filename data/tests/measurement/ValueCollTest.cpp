@@ -1,10 +1,10 @@
-#include "ValueColl.h"
+#include "data/measurement/ValueColl.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "MeasurementFixture.h"
+#include "data/tests/measurement/MeasurementFixture.h"
 
 namespace {
 

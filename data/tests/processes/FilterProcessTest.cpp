@@ -1,4 +1,4 @@
-#include "FilterProcess.h"
+#include "data/processes/FilterProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "NumberText.h"
-#include "ProcessFixture.h"
-#include "reference/ProcessReference.inc"
+#include "foundation/text/NumberText.h"
+#include "data/tests/processes/ProcessFixture.h"
+#include "data/tests/reference/ProcessReference.inc"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "FilterProcess.h"
-#include "SmoothingSpline.h"
-#include "SplineProcess.h"
+#include "data/processes/FilterProcess.h"
+#include "data/processes/SmoothingSpline.h"
+#include "data/processes/SplineProcess.h"
 
 namespace {
 

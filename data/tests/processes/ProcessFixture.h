@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "DevicePaths.h"
-#include "LanTXTtype.h"
-#include "Process.h"
-#include "SettingsServices.h"
+#include "platform/ce/DevicePaths.h"
+#include "foundation/text/LanTXTtype.h"
+#include "data/processes/Process.h"
+#include "foundation/services/SettingsServices.h"
 
 inline std::vector<double> ListValues(const TPoints& list) {
   std::vector<double> v;

@@ -1,4 +1,4 @@
-#include "Process.h"
+#include "data/processes/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "NumberText.h"
-#include "ProcessFixture.h"
+#include "foundation/text/NumberText.h"
+#include "data/tests/processes/ProcessFixture.h"
 
 namespace {
 

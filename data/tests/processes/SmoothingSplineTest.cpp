@@ -1,4 +1,4 @@
-#include "SmoothingSpline.h"
+#include "data/processes/SmoothingSpline.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "reference/SmoothingReference.inc"
+#include "data/tests/reference/SmoothingReference.inc"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "SplineProcess.h"
+#include "data/processes/SplineProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ProcessFixture.h"
-#include "reference/ProcessReference.inc"
+#include "data/tests/processes/ProcessFixture.h"
+#include "data/tests/reference/ProcessReference.inc"
 
 namespace {
 

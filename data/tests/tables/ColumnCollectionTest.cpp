@@ -1,7 +1,7 @@
 // The column set of a table: numbering, insertion, the default manual columns and the ranges.
 #include <gtest/gtest.h>
 
-#include "TableFixture.h"
+#include "data/tests/tables/TableFixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "TableFixture.h"
+#include "data/tests/tables/TableFixture.h"
 
 namespace {
 

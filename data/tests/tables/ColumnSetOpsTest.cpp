@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "TableFixture.h"
+#include "data/tests/tables/TableFixture.h"
 
 namespace {
 

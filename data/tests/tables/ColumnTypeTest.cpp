@@ -5,7 +5,7 @@
 #include <limits>
 #include <typeinfo>
 
-#include "TableFixture.h"
+#include "data/tests/tables/TableFixture.h"
 
 namespace {
 

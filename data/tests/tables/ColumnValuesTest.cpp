@@ -1,7 +1,7 @@
 // Cells of every column kind, the kept formula values and what a change throws away.
 #include <gtest/gtest.h>
 
-#include "TableFixture.h"
+#include "data/tests/tables/TableFixture.h"
 
 namespace {
 

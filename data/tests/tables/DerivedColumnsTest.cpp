@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "DerivedColumns.h"
-#include "TableFixture.h"
+#include "data/tables/DerivedColumns.h"
+#include "data/tests/tables/TableFixture.h"
 
 namespace {
 

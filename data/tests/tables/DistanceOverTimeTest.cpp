@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "DerivedColumns.h"
-#include "TableFixture.h"
+#include "data/tables/DerivedColumns.h"
+#include "data/tests/tables/TableFixture.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ struct TReferenceStatistics {
   int32_t Count;
   double Mean, StdDevPopulation, StdDevSample, Sum, SumOfSquares, Minimum, Maximum;
 };
-#include "reference/TableStatisticsReference.inc"
+#include "data/tests/reference/TableStatisticsReference.inc"
 
 constexpr int32_t Points = 200;
 

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "DerivedColumns.h"
-#include "StringList.h"
-#include "TableFixture.h"
-#include "TableIdentifiers.h"
+#include "data/tables/DerivedColumns.h"
+#include "platform/rtl/StringList.h"
+#include "data/tests/tables/TableFixture.h"
+#include "data/tables/TableIdentifiers.h"
 
 namespace {
 

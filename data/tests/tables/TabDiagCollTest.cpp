@@ -2,8 +2,8 @@
 // activity, sensor names and the check of all formulas after loading.
 #include <gtest/gtest.h>
 
-#include "StringList.h"
-#include "TablesFixture.h"
+#include "platform/rtl/StringList.h"
+#include "data/tests/tables/TablesFixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <set>
 
-#include "TablesFixture.h"
+#include "data/tests/tables/TablesFixture.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // How formulas name the columns and column functions of their table, and what they depend on.
 #include <gtest/gtest.h>
 
-#include "FormulaSyntax.h"
-#include "StringList.h"
-#include "TableFixture.h"
-#include "TableIdentifiers.h"
+#include "data/formula/FormulaSyntax.h"
+#include "platform/rtl/StringList.h"
+#include "data/tests/tables/TableFixture.h"
+#include "data/tables/TableIdentifiers.h"
 
 namespace {
 

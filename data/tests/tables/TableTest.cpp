@@ -2,7 +2,7 @@
 // sensors and default layouts, and the ownership of column sets.
 #include <gtest/gtest.h>
 
-#include "TablesFixture.h"
+#include "data/tests/tables/TablesFixture.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "GetManualsDlg.h"
-#include "SourceNames.h"
-#include "TabDiagColl.h"
-#include "Table.h"
-#include "TableFixture.h"
+#include "data/operations/GetManualsDlg.h"
+#include "data/tables/SourceNames.h"
+#include "data/tables/TabDiagColl.h"
+#include "data/tables/Table.h"
+#include "data/tests/tables/TableFixture.h"
 
 class TablesBox : public TBoxPositions {
 public:

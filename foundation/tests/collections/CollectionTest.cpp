@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "KestoColl.h"
-#include "OWLcollection.h"
-#include "Stack.h"
+#include "foundation/collections/KestoColl.h"
+#include "foundation/collections/OWLcollection.h"
+#include "foundation/collections/Stack.h"
 
 namespace {
 

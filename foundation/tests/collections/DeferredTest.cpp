@@ -3,12 +3,12 @@
 #include <atomic>
 #include <vector>
 
-#include "Clock.h"
-#include "MainWindowServices.h"
-#include "Messages.h"
-#include "OneShotTimer.h"
-#include "WaitRec.h"
-#include "Window.h"
+#include "platform/ce/Clock.h"
+#include "foundation/services/MainWindowServices.h"
+#include "platform/win/Messages.h"
+#include "foundation/services/OneShotTimer.h"
+#include "foundation/collections/WaitRec.h"
+#include "platform/win/Window.h"
 
 namespace {
 

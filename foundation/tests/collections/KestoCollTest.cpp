@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "KestoColl.h"
-#include "KestoObject.h"
-#include "NumberText.h"
+#include "foundation/collections/KestoColl.h"
+#include "foundation/collections/KestoObject.h"
+#include "foundation/text/NumberText.h"
 
 namespace {
 

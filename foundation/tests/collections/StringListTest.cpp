@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "KestoMemoryStream.h"
-#include "KestoStringList.h"
-#include "OWLcollection.h"
-#include "Validator.h"
+#include "foundation/collections/KestoMemoryStream.h"
+#include "foundation/collections/KestoStringList.h"
+#include "foundation/collections/OWLcollection.h"
+#include "foundation/collections/Validator.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "CodePages.h"
-#include "DevicePaths.h"
-#include "MainWindowServices.h"
-#include "Paths.h"
-#include "StringList.h"
-#include "TemporaryFiles.h"
+#include "foundation/text/CodePages.h"
+#include "platform/ce/DevicePaths.h"
+#include "foundation/services/MainWindowServices.h"
+#include "foundation/services/Paths.h"
+#include "platform/rtl/StringList.h"
+#include "foundation/container/TemporaryFiles.h"
 
-#include "ScratchFolder.h"
+#include "testing/ScratchFolder.h"
 
 namespace container_test {
 

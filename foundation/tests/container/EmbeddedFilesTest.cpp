@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "BinaryConfigFile.h"
-#include "BinaryRecords.h"
-#include "ContainerTestRoot.h"
-#include "FileSystem.h"
-#include "Stream.h"
-#include "ZipArchive.h"
+#include "foundation/container/BinaryConfigFile.h"
+#include "foundation/container/BinaryRecords.h"
+#include "foundation/tests/container/ContainerTestRoot.h"
+#include "platform/ce/FileSystem.h"
+#include "platform/rtl/Stream.h"
+#include "platform/zip/ZipArchive.h"
 
 using namespace container_test;
 namespace fs = std::filesystem;

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "ContextHelp.h"
-#include "IniTestRoot.h"
+#include "foundation/services/ContextHelp.h"
+#include "foundation/tests/settings/IniTestRoot.h"
 
 namespace {
 

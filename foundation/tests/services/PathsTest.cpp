@@ -7,13 +7,13 @@
 #include <set>
 #include <string>
 
-#include "DevicePaths.h"
-#include "Exceptions.h"
-#include "FileStream.h"
-#include "FileSystem.h"
-#include "Paths.h"
+#include "platform/ce/DevicePaths.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileStream.h"
+#include "platform/ce/FileSystem.h"
+#include "foundation/services/Paths.h"
 
-#include "ScratchFolder.h"
+#include "testing/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "AngleMode.h"
-#include "Palette.h"
+#include "foundation/services/AngleMode.h"
+#include "foundation/services/Palette.h"
 
 namespace {
 

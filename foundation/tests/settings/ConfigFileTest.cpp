@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "ConfigFileObj.h"
-#include "Exceptions.h"
-#include "IniTestRoot.h"
-#include "NumberText.h"
+#include "foundation/settings/ConfigFileObj.h"
+#include "platform/rtl/Exceptions.h"
+#include "foundation/tests/settings/IniTestRoot.h"
+#include "foundation/text/NumberText.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "EncodedFile.h"
-#include "IniTestRoot.h"
-#include "LanguageFile.h"
-#include "MDConstants.h"
-#include "NumberText.h"
+#include "foundation/settings/EncodedFile.h"
+#include "foundation/tests/settings/IniTestRoot.h"
+#include "foundation/text/LanguageFile.h"
+#include "foundation/settings/MDConstants.h"
+#include "foundation/text/NumberText.h"
 
 namespace {
 

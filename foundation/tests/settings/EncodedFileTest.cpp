@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "EncodedFile.h"
-#include "Exceptions.h"
-#include "IniTestRoot.h"
-#include "StringList.h"
+#include "foundation/settings/EncodedFile.h"
+#include "platform/rtl/Exceptions.h"
+#include "foundation/tests/settings/IniTestRoot.h"
+#include "platform/rtl/StringList.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "Exceptions.h"
-#include "HashedStringList.h"
-#include "IniTestRoot.h"
-#include "KestoIniFile.h"
-#include "MemIniFile.h"
-#include "NumberText.h"
-#include "Stream.h"
-#include "StringList.h"
+#include "platform/rtl/Exceptions.h"
+#include "foundation/collections/HashedStringList.h"
+#include "foundation/tests/settings/IniTestRoot.h"
+#include "foundation/settings/KestoIniFile.h"
+#include "foundation/settings/MemIniFile.h"
+#include "foundation/text/NumberText.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "DevicePaths.h"
-#include "NumberText.h"
-#include "StringList.h"
+#include "platform/ce/DevicePaths.h"
+#include "foundation/text/NumberText.h"
+#include "platform/rtl/StringList.h"
 
-#include "ScratchFolder.h"
+#include "testing/ScratchFolder.h"
 
 class IniTestRoot : public ::testing::Test {
 protected:

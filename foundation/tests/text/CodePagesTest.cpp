@@ -4,8 +4,8 @@
 #include <random>
 #include <string>
 
-#include "CodePages.h"
-#include "Fonts.h"
+#include "foundation/text/CodePages.h"
+#include "foundation/text/Fonts.h"
 
 namespace {
 

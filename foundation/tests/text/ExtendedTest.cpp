@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Exceptions.h"
-#include "Extended.h"
-#include "KestoStringList.h"
-#include "NumberText.h"
-#include "Stream.h"
+#include "platform/rtl/Exceptions.h"
+#include "foundation/text/Extended.h"
+#include "foundation/collections/KestoStringList.h"
+#include "foundation/text/NumberText.h"
+#include "platform/rtl/Stream.h"
 
 namespace {
 

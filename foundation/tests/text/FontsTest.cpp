@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "CodePages.h"
-#include "Fonts.h"
-#include "NumberText.h"
+#include "foundation/text/CodePages.h"
+#include "foundation/text/Fonts.h"
+#include "foundation/text/NumberText.h"
 
 namespace {
 

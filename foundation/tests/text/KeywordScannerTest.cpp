@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "KeywordScanner.h"
-#include "LanguageFixture.h"
-#include "NumberText.h"
+#include "foundation/text/KeywordScanner.h"
+#include "foundation/tests/text/LanguageFixture.h"
+#include "foundation/text/NumberText.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "LanguageFixture.h"
-#include "Langs.h"
-#include "NumberText.h"
+#include "foundation/tests/text/LanguageFixture.h"
+#include "foundation/text/Langs.h"
+#include "foundation/text/NumberText.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "IniTestRoot.h"
-#include "Langs.h"
+#include "foundation/tests/settings/IniTestRoot.h"
+#include "foundation/text/Langs.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "CodePages.h"
-#include "Exceptions.h"
-#include "LanguageFixture.h"
+#include "foundation/text/CodePages.h"
+#include "platform/rtl/Exceptions.h"
+#include "foundation/tests/text/LanguageFixture.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // language files; the language, keyword and settings globals are reset after each test.
 #include <string>
 
-#include "EncodedFile.h"
-#include "IniTestRoot.h"
-#include "LanTXTtype.h"
-#include "LanguageFile.h"
-#include "MainWindowServices.h"
-#include "SettingsServices.h"
+#include "foundation/settings/EncodedFile.h"
+#include "foundation/tests/settings/IniTestRoot.h"
+#include "foundation/text/LanTXTtype.h"
+#include "foundation/text/LanguageFile.h"
+#include "foundation/services/MainWindowServices.h"
+#include "foundation/services/SettingsServices.h"
 
 class LanguageFixture : public IniTestRoot {
 protected:

@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "KestoStringList.h"
-#include "NumberText.h"
+#include "foundation/collections/KestoStringList.h"
+#include "foundation/text/NumberText.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <utility>
 
-#include "DevicePaths.h"
-#include "LanTXTtype.h"
-#include "LanguageFile.h"
-#include "Langs.h"
-#include "NumberText.h"
-#include "SettingsServices.h"
+#include "platform/ce/DevicePaths.h"
+#include "foundation/text/LanTXTtype.h"
+#include "foundation/text/LanguageFile.h"
+#include "foundation/text/Langs.h"
+#include "foundation/text/NumberText.h"
+#include "foundation/services/SettingsServices.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <thread>
 #include <vector>
 
-#include "Clock.h"
-#include "DebugOutput.h"
-#include "Event.h"
+#include "platform/ce/Clock.h"
+#include "platform/ce/DebugOutput.h"
+#include "platform/ce/Event.h"
 
 using namespace platform;
 

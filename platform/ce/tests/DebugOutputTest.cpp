@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "DebugOutput.h"
+#include "platform/ce/DebugOutput.h"
 
 using namespace platform;
 

@@ -1,7 +1,7 @@
 #include <stdlib.h>
 
-#include "DeviceRootFixture.h"
-#include "FileSystem.h"
+#include "platform/ce/tests/DeviceRootFixture.h"
+#include "platform/ce/FileSystem.h"
 
 using platform::DevicePath;
 using platform::HostPath;

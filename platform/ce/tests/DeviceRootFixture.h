@@ -10,9 +10,9 @@
 #include <set>
 #include <string>
 
-#include "DevicePaths.h"
+#include "platform/ce/DevicePaths.h"
 
-#include "ScratchFolder.h"
+#include "testing/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 

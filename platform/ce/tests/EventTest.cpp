@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "Clock.h"
-#include "Event.h"
+#include "platform/ce/Clock.h"
+#include "platform/ce/Event.h"
 
 using namespace platform;
 

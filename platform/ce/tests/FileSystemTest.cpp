@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "DeviceRootFixture.h"
-#include "FileSystem.h"
+#include "platform/ce/tests/DeviceRootFixture.h"
+#include "platform/ce/FileSystem.h"
 
 using namespace platform;
 

@@ -2,9 +2,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Clock.h"
-#include "DeviceRootFixture.h"
-#include "NamedLock.h"
+#include "platform/ce/Clock.h"
+#include "platform/ce/tests/DeviceRootFixture.h"
+#include "platform/ce/NamedLock.h"
 
 using platform::NamedLock;
 

@@ -8,9 +8,9 @@
 #include <iterator>
 #include <thread>
 
-#include "DeviceRootFixture.h"
-#include "LastError.h"
-#include "Process.h"
+#include "platform/ce/tests/DeviceRootFixture.h"
+#include "platform/ce/LastError.h"
+#include "platform/ce/Process.h"
 
 using namespace platform;
 using namespace std::chrono_literals;

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <string>
 
-#include "CodePages.h"
-#include "DeviceContext.h"
-#include "Fonts.h"
-#include "QtFontServices.h"
+#include "foundation/text/CodePages.h"
+#include "platform/gdi/DeviceContext.h"
+#include "foundation/text/Fonts.h"
+#include "platform/gdi/QtFontServices.h"
 
 // Fontconfig keeps its caches until the process ends.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

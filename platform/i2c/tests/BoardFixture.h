@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
-#include "BusDriver.h"
-#include "Clock.h"
-#include "DeviceEvent.h"
-#include "DeviceMemory.h"
-#include "I2cProtocol.h"
-#include "SimulatedBoard.h"
+#include "platform/i2c/BusDriver.h"
+#include "platform/ce/Clock.h"
+#include "platform/i2c/DeviceEvent.h"
+#include "platform/i2c/DeviceMemory.h"
+#include "platform/i2c/I2cProtocol.h"
+#include "platform/i2c/SimulatedBoard.h"
 
 struct PoolBuffer {
   explicit PoolBuffer(std::size_t bytes) : address(platform::DeviceMemory::Instance().Allocate(bytes)), size(bytes) {}

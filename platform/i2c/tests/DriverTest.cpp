@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "BoardFixture.h"
-#include "DebugOutput.h"
-#include "DevicePaths.h"
-#include "LastError.h"
+#include "platform/i2c/tests/BoardFixture.h"
+#include "platform/ce/DebugOutput.h"
+#include "platform/ce/DevicePaths.h"
+#include "platform/ce/LastError.h"
 
-#include "ScratchFolder.h"
+#include "testing/ScratchFolder.h"
 
 using namespace platform;
 

@@ -7,11 +7,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "DevicePaths.h"
-#include "HardwareFile.h"
-#include "Signal.h"
+#include "platform/ce/DevicePaths.h"
+#include "platform/i2c/HardwareFile.h"
+#include "platform/i2c/Signal.h"
 
-#include "ScratchFolder.h"
+#include "testing/ScratchFolder.h"
 
 using namespace platform;
 

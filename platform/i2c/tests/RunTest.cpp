@@ -4,8 +4,8 @@
 #include <cmath>
 #include <thread>
 
-#include "BoardFixture.h"
-#include "LastError.h"
+#include "platform/i2c/tests/BoardFixture.h"
+#include "platform/ce/LastError.h"
 
 using namespace platform;
 

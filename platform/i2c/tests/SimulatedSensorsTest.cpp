@@ -3,8 +3,8 @@
 #include <bit>
 #include <cstring>
 
-#include "BoardFixture.h"
-#include "SimulatedSensors.h"
+#include "platform/i2c/tests/BoardFixture.h"
+#include "platform/i2c/SimulatedSensors.h"
 
 using namespace platform;
 

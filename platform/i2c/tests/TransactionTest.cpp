@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "BoardFixture.h"
-#include "LastError.h"
+#include "platform/i2c/tests/BoardFixture.h"
+#include "platform/ce/LastError.h"
 
 using namespace platform;
 

@@ -8,11 +8,11 @@
 #include <limits>
 #include <string>
 
-#include "DevicePaths.h"
-#include "Exceptions.h"
-#include "FileStream.h"
-#include "Object.h"
-#include "StringList.h"
+#include "platform/ce/DevicePaths.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileStream.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/StringList.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "Window.h"
+#include "platform/win/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "Messages.h"
+#include "platform/win/Messages.h"
 
 using namespace platform;
 

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <string>
 
-#include "DevicePaths.h"
-#include "XmlDocument.h"
+#include "platform/ce/DevicePaths.h"
+#include "platform/xml/XmlDocument.h"
 
-#include "ScratchFolder.h"
+#include "testing/ScratchFolder.h"
 
 using namespace platform;
 

@@ -12,14 +12,14 @@
 #include <set>
 #include <string>
 
-#include "DevicePaths.h"
-#include "Exceptions.h"
-#include "FileStream.h"
-#include "FileSystem.h"
-#include "Stream.h"
-#include "ZipArchive.h"
+#include "platform/ce/DevicePaths.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileStream.h"
+#include "platform/ce/FileSystem.h"
+#include "platform/rtl/Stream.h"
+#include "platform/zip/ZipArchive.h"
 
-#include "ScratchFolder.h"
+#include "testing/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 using namespace platform;

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "NamedEvent.h"
-#include "SdkFixture.h"
+#include "sdk/bus/NamedEvent.h"
+#include "sdk/tests/SdkFixture.h"
 
 using namespace bexil;
 

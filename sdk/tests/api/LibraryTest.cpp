@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "DebugOutput.h"
-#include "DeviceMemory.h"
-#include "SdkFixture.h"
+#include "platform/ce/DebugOutput.h"
+#include "platform/i2c/DeviceMemory.h"
+#include "sdk/tests/SdkFixture.h"
 
 using namespace bexil;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "BusChip.h"
-#include "SdkFixture.h"
+#include "platform/i2c/BusChip.h"
+#include "sdk/tests/SdkFixture.h"
 
 using namespace bexil;
 

@@ -2,9 +2,9 @@
 // sensor, probed with the file's search entries in their order, matches the entry meant for it.
 #include <gtest/gtest.h>
 
-#include "SdkFixture.h"
-#include "SimulatedSensors.h"
-#include "WideText.h"
+#include "sdk/tests/SdkFixture.h"
+#include "platform/i2c/SimulatedSensors.h"
+#include "sdk/database/WideText.h"
 
 using namespace bexil;
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "SdkFixture.h"
-#include "WideText.h"
+#include "sdk/tests/SdkFixture.h"
+#include "sdk/database/WideText.h"
 
 using namespace bexil;
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "SensorValues.h"
-#include "WideText.h"
+#include "sdk/database/SensorValues.h"
+#include "sdk/database/WideText.h"
 
 using namespace bexil;
 
