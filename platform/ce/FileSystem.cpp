@@ -532,7 +532,7 @@ std::int64_t GetFileSize(std::string_view path) {
   return st.st_size;
 }
 
-bool ReadWholeFile(std::string_view path, std::string& data) {
+bool ReadWholeFile(std::string_view path, std::string& data, std::size_t limit) {
   const int fd = ::open(HostPath(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Fail(errno);
   struct stat st;
@@ -541,10 +541,10 @@ bool ReadWholeFile(std::string_view path, std::string& data) {
     return FailWith(ERROR_ACCESS_DENIED);
   }
   std::string content;
-  content.reserve(static_cast<std::size_t>(st.st_size));
+  content.reserve(std::min(limit, static_cast<std::size_t>(st.st_size)));
   char buffer[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+  while (content.size() < limit) {
+    ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - content.size()));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int error = errno;

@@ -1,6 +1,7 @@
 #pragma once
 // The device's file system on device paths (DevicePaths.h). The boolean operations leave the
 // reason of a failure in GetLastError(); a path that cannot be mapped raises PathError.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -86,7 +87,8 @@ bool MoveFile(std::string_view from, std::string_view to);
 bool CopyFile(std::string_view from, std::string_view to, bool failIfExists);
 // -1 when the path is not an existing file.
 std::int64_t GetFileSize(std::string_view path);
-bool ReadWholeFile(std::string_view path, std::string& data);
+// At most `limit` bytes from the start of the file.
+bool ReadWholeFile(std::string_view path, std::string& data, std::size_t limit = SIZE_MAX);
 
 // Writes a file so that a failure never damages the old one: the bytes go to a temporary file
 // in the same folder, which Commit flushes to the disk and renames over the target. Every

@@ -1,26 +1,38 @@
-#include "sdk/bus/NamedEvent.h"
+#include "platform/ce/NamedEvent.h"
 
 #include <map>
 #include <mutex>
+#include <string>
 
-namespace bexil {
+namespace platform {
 
 namespace {
 
-std::mutex namesMutex;
-std::map<std::u16string, std::weak_ptr<platform::Event>> names;
+struct Names {
+  std::mutex mutex;
+  std::map<std::string, std::weak_ptr<Event>, std::less<>> events;
+};
+
+Names& names() {
+  // Never destroyed: events may be opened from threads that outlive the statics.
+  static Names* n = new Names;
+  return *n;
+}
 
 }  // namespace
 
-std::shared_ptr<platform::Event> OpenNamedEvent(const std::u16string& name, bool manualReset, bool initiallySet) {
-  std::lock_guard lock(namesMutex);
-  std::weak_ptr<platform::Event>& slot = names[name];
-  if (auto existing = slot.lock()) return existing;
-  auto event = std::make_shared<platform::Event>(manualReset, initiallySet);
-  slot = event;
+std::shared_ptr<Event> CreateNamedEvent(std::string_view name, bool manualReset, bool initiallySet) {
+  if (name.empty()) return std::make_shared<Event>(manualReset, initiallySet);
+  Names& n = names();
+  std::lock_guard lock(n.mutex);
+  auto it = n.events.find(name);
+  if (it == n.events.end()) it = n.events.emplace(std::string(name), std::weak_ptr<Event>()).first;
+  if (auto existing = it->second.lock()) return existing;
+  auto event = std::make_shared<Event>(manualReset, initiallySet);
+  it->second = event;
   // Forget names whose events are gone, so the table does not grow with every name ever used.
-  for (auto it = names.begin(); it != names.end();) it = it->second.expired() ? names.erase(it) : std::next(it);
+  for (auto e = n.events.begin(); e != n.events.end();) e = e->second.expired() ? n.events.erase(e) : std::next(e);
   return event;
 }
 
-}  // namespace bexil
+}  // namespace platform

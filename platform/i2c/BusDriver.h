@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/ce/LastError.h"
 #include "platform/i2c/SimulatedBoard.h"
 
 namespace platform {
@@ -16,7 +17,6 @@ constexpr DeviceHandle INVALID_DEVICE_HANDLE = -1;
 constexpr std::uint32_t GENERIC_READ = 0x80000000;
 constexpr std::uint32_t GENERIC_WRITE = 0x40000000;
 constexpr std::uint32_t OPEN_EXISTING = 3;
-constexpr std::uint32_t ERROR_INVALID_HANDLE = 6;
 
 inline constexpr std::u16string_view I2cDriverName = u"I2C0:";
 

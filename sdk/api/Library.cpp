@@ -5,8 +5,8 @@
 #include "sdk/api/QZDeviceContext.h"
 #include "sdk/bus/DriverAccess.h"
 #include "sdk/api/ExportGuard.h"
-#include "sdk/bus/NamedEvent.h"
 #include "sdk/database/WideText.h"
+#include "platform/ce/NamedEvent.h"
 
 namespace bexil {
 
@@ -96,7 +96,7 @@ QZ_API int32_t FireEvent(const char16_t* name) {
   return Guarded<int32_t>("FireEvent", 0, [&] {
     std::u16string text;
     if (!ReadWideText(name, MaxEventNameLength, text)) return 0;
-    auto event = OpenNamedEvent(text, false, true);
+    auto event = platform::CreateNamedEvent(Utf8FromUtf16(text), false, true);
     if (!event) return 0;
     event->Set();
     return 1;

@@ -6,6 +6,7 @@
 
 #include "platform/ce/Clock.h"
 #include "platform/ce/Event.h"
+#include "platform/ce/NamedEvent.h"
 
 using namespace platform;
 
@@ -90,4 +91,19 @@ TEST(Event, OnTheVirtualClockAnEndlessWaitWithoutTimersWaitsForAnotherThread) {
   EXPECT_TRUE(event.Wait());
   EXPECT_EQ(clock.Microseconds(), 0u);
   setter.join();
+}
+
+TEST(NamedEvent, OpenersShareTheEventWhileOneHoldsIt) {
+  auto first = platform::CreateNamedEvent("Test/Shared", false, false);
+  auto second = platform::CreateNamedEvent("Test/Shared", true, true);
+  EXPECT_EQ(first, second) << "the later opener's kind and state do not count";
+  EXPECT_FALSE(second->Wait(0));
+  EXPECT_NE(platform::CreateNamedEvent("test/shared", false, false), first) << "names are compared exactly";
+  EXPECT_NE(platform::CreateNamedEvent("", false, false), platform::CreateNamedEvent("", false, false));
+
+  first->Set();
+  EXPECT_TRUE(second->Wait(0));
+  first.reset();
+  second.reset();
+  EXPECT_TRUE(platform::CreateNamedEvent("Test/Shared", true, true)->Wait(0)) << "made anew once nobody held it";
 }

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "sdk/bus/NamedEvent.h"
+#include "platform/ce/NamedEvent.h"
 #include "sdk/tests/SdkFixture.h"
 
 using namespace bexil;
@@ -121,11 +121,11 @@ TEST_F(DeviceInputsTest, MeasureStopAlwaysReportsStopped) {
 }
 
 TEST(FireEvent, SetsTheNamedEventThatOthersWaitOn) {
-  auto held = OpenNamedEvent(u"PowerManager/ReloadActivityTimeouts", false, false);
+  auto held = platform::CreateNamedEvent("PowerManager/ReloadActivityTimeouts", false, false);
   EXPECT_FALSE(held->Wait(0));
   EXPECT_NE(FireEvent(u"PowerManager/ReloadActivityTimeouts"), 0);
   EXPECT_TRUE(held->Wait(0));
   EXPECT_NE(FireEvent(u"Nobody/Waits"), 0) << "created, set and let go";
   EXPECT_EQ(FireEvent(nullptr), 0);
-  EXPECT_EQ(OpenNamedEvent(u"PowerManager/ReloadActivityTimeouts", false, false), held);
+  EXPECT_EQ(platform::CreateNamedEvent("PowerManager/ReloadActivityTimeouts", false, false), held);
 }
