@@ -2,6 +2,7 @@
 // BexilSDK's exported interface: flat C functions over the library's one device context.
 // Ports are 0..3; periods in microseconds, durations in milliseconds, times handed out in
 // seconds. Exports that set the last error say so; QZGetLastError reads it.
+#include <stddef.h>
 #include <stdint.h>
 #ifndef __cplusplus
 #include <uchar.h>
@@ -13,6 +14,12 @@
 #define QZ_EXTERN
 #endif
 #define QZ_API QZ_EXTERN __attribute__((visibility("default")))
+
+#ifdef __cplusplus
+#define QZ_STATIC_ASSERT(condition, message) static_assert(condition, message)
+#else
+#define QZ_STATIC_ASSERT(condition, message) _Static_assert(condition, message)
+#endif
 
 // Last-error codes, grouped by their high byte.
 #define QZ_OK 1u
@@ -37,8 +44,47 @@
 #define QZ_REQ_GET_SDKVERSION 0x10000002u
 #define QZ_REQ_GET_XMLVERSION 0x10000003u
 
-// The per-port sensor record (four to an array) and the GPS record.
-struct QZSensorInfo;
+// What recognition tells the caller about one port, four to an array. Texts end in a 0 within
+// their field. Arrays [i][j] are per sub-channel i and unit position j.
+struct QZSensorInfo {
+  int32_t status;  // 2: a sensor is plugged, 1: none
+  char16_t code[64];
+  char16_t fullName[64];
+  char16_t name[64];
+  int32_t subChannelCount;
+  int32_t unitCount[4];
+  char16_t subChannelName[4][64];
+  uint32_t selectedUnit[4];  // per sub-channel, the position of its unit
+  int32_t sigDigits[4][4];
+  char16_t unitText[4][4][64];
+  float rangeMin[4][4];
+  float rangeMax[4][4];
+  int32_t maxRateHz;
+  char16_t infoFile[64];
+  int32_t calibrationPoints;
+  int32_t iconIndex;
+  int32_t minReadingTimeUs;
+  uint8_t reserved[8];
+};
+QZ_STATIC_ASSERT(sizeof(struct QZSensorInfo) == 3328, "QZSensorInfo is 3328 bytes");
+QZ_STATIC_ASSERT(offsetof(struct QZSensorInfo, code) == 4, "code");
+QZ_STATIC_ASSERT(offsetof(struct QZSensorInfo, fullName) == 132, "fullName");
+QZ_STATIC_ASSERT(offsetof(struct QZSensorInfo, name) == 260, "name");
+QZ_STATIC_ASSERT(offsetof(struct QZSensorInfo, subChannelCount) == 388, "subChannelCount");
+QZ_STATIC_ASSERT(offsetof(struct QZSensorInfo, unitCount) == 392, "unitCount");
+QZ_STATIC_ASSERT(offsetof(struct QZSensorInfo, subChannelName) == 408, "subChannelName");
+QZ_STATIC_ASSERT(offsetof(struct QZSensorInfo, selectedUnit) == 920, "selectedUnit");
+QZ_STATIC_ASSERT(offsetof(struct QZSensorInfo, sigDigits) == 936, "sigDigits");
+QZ_STATIC_ASSERT(offsetof(struct QZSensorInfo, unitText) == 1000, "unitText");
+QZ_STATIC_ASSERT(offsetof(struct QZSensorInfo, rangeMin) == 3048, "rangeMin");
+QZ_STATIC_ASSERT(offsetof(struct QZSensorInfo, rangeMax) == 3112, "rangeMax");
+QZ_STATIC_ASSERT(offsetof(struct QZSensorInfo, maxRateHz) == 3176, "maxRateHz");
+QZ_STATIC_ASSERT(offsetof(struct QZSensorInfo, infoFile) == 3180, "infoFile");
+QZ_STATIC_ASSERT(offsetof(struct QZSensorInfo, calibrationPoints) == 3308, "calibrationPoints");
+QZ_STATIC_ASSERT(offsetof(struct QZSensorInfo, iconIndex) == 3312, "iconIndex");
+QZ_STATIC_ASSERT(offsetof(struct QZSensorInfo, minReadingTimeUs) == 3316, "minReadingTimeUs");
+
+// The GPS record.
 struct QZGpsRecord;
 
 QZ_API int32_t QZOpen(uint32_t reserved, const char16_t* xmlPath);

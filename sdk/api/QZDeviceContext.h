@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sdk/conversion/ConversionParameters.h"
+#include "sdk/conversion/EventTimeState.h"
 #include "sdk/bus/DriverAccess.h"
 #include "platform/i2c/DeviceEvent.h"
 #include "platform/i2c/DeviceMemory.h"
@@ -127,6 +128,7 @@ struct LibraryState {
   std::uint8_t portsPrepared = 0;
   std::uint32_t stopRequested = 0;
   std::uint32_t triggeredRun = 0;
+  EventTimeState busAddress70Events;
 };
 
 LibraryState& Library();

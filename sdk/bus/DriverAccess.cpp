@@ -4,6 +4,7 @@
 
 #include "platform/i2c/BusDriver.h"
 #include "sdk/api/QZDeviceContext.h"
+#include "sdk/bus/Transactions.h"
 
 namespace bexil {
 
@@ -71,6 +72,11 @@ int SubmitRead(const I2cRequestBlock& block) {
 int SubmitWrite(const I2cRequestBlock& block) {
   if (driverHandle) Control(platform::IOCTL_I2C0_WRITE, &block, sizeof block, nullptr, 0);
   return 1;
+}
+
+bool SubmitBlock(const I2cRequestBlock& block, bool read) {
+  if (!driverHandle) return false;
+  return Control(read ? platform::IOCTL_I2C0_READ : platform::IOCTL_I2C0_WRITE, &block, sizeof block, nullptr, 0);
 }
 
 int ResetTransfer() {
@@ -177,10 +183,7 @@ std::uint32_t ReadRegisters(platform::DeviceEvent& event, I2cRequestBlock& block
     block.setupKind[port][i] = platform::NO_SETUP_WRITE;
   }
   block.capacity[port] = 8;
-  // A read the driver did not take leaves the previous transaction's count in the status word.
-  if (!SubmitRead(block)) return 0;
-  event.Wait(RegisterWaitMs);
-  return ReplyStatus(block, port);
+  return RunTransaction(event, block, port, true, 0) ? ReplyStatus(block, port) : 0;
 }
 
 std::uint32_t ReplyStatus(const I2cRequestBlock& block, std::uint32_t port) {

@@ -32,6 +32,8 @@ int DriverDeinit();
 int SubmitRead(const I2cRequestBlock& block);
 // 1, also when not open.
 int SubmitWrite(const I2cRequestBlock& block);
+// A read or a write; true when the driver took the block (only then does a completion come).
+bool SubmitBlock(const I2cRequestBlock& block, bool read);
 // Ends the driver's pending transaction and clears the context's request-pending flag; 1, also
 // when not open.
 int ResetTransfer();
@@ -57,8 +59,8 @@ void SetSingleTransaction(I2cRequestBlock& block, std::uint32_t port, const plat
                           std::uint32_t period);
 // Reads `count` (1..8) consecutive registers of width 1 or 2 from `first` on the set-up block
 // and waits for them; the port's status word afterwards (the index just past the last item).
-// 0 without submitting for a port, count or width outside those ranges, and 0 without waiting
-// when the driver does not take the read.
+// 0 without submitting for a port, count or width outside those ranges, 0 without waiting
+// when the driver does not take the read, and 0 when the completion does not come in time.
 std::uint32_t ReadRegisters(platform::DeviceEvent& event, I2cRequestBlock& block, std::uint32_t port,
                             std::uint32_t address, std::uint32_t count, std::uint32_t width, std::uint32_t first);
 

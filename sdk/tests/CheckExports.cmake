@@ -18,7 +18,7 @@ foreach(name ${names})
   endif()
 endforeach()
 foreach(required QZOpen QZClose QZGetLastError QZMeasureStop QZRequest QZLEDIndicator QZGetKeyState QZGetTimertick
-                 QZOneShotFastADC QZOneShotFastADCEx QZOneShotFastADCEx2 FireEvent)
+                 QZOneShotFastADC QZOneShotFastADCEx QZOneShotFastADCEx2 FireEvent QZDetectSensor QZRecognizeSensor)
   if(NOT required IN_LIST names)
     message(FATAL_ERROR "not exported: ${required}")
   endif()

@@ -136,11 +136,11 @@ TEST_F(RegisterReadTest, ArgumentsOutsideTheBlockSendNothing) {
   EXPECT_TRUE(board->ControlLog().empty());
 }
 
-TEST_F(RegisterReadTest, AMissingCompletionIsWaitedForASecond) {
+TEST_F(RegisterReadTest, AMissingCompletionIsWaitedForASecondAndDeliversNoItem) {
   board->SetFault(platform::BoardFault::Timeout, true);
   QZDeviceContext& c = Context();
   const std::uint64_t before = clock.Microseconds();
-  EXPECT_EQ(ReadRegisters(c.eventA, *c.setupBlock, 1, 0x77, 2, 1, 0xAA), 2u);
+  EXPECT_EQ(ReadRegisters(c.eventA, *c.setupBlock, 1, 0x77, 2, 1, 0xAA), 0u);
   EXPECT_EQ(clock.Microseconds() - before, 1000000u);
 }
 
