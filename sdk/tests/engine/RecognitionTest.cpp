@@ -80,7 +80,7 @@ TEST_F(RecognitionTest, TheBundledBoardShowsEverySensorAsItself) {
   EXPECT_EQ(QZGetLastError(), QZ_OK);
   EXPECT_EQ(QZRecognizeSensor(info), 1);
   EXPECT_EQ(QZDetectSensor(), 1) << "recognised, but not settled";
-  EXPECT_EQ(Settle(), 1) << "one pass once the ports are settled";
+  EXPECT_EQ(Settle(), 0) << "settled ports recognised before need no further pass";
 
   const Expected* expected[4] = {&Voltage, &Force, &Barometer, &Humidity};
   for (int p = 0; p < 4; ++p) ExpectRecord(info[p], *expected[p]);
