@@ -543,6 +543,8 @@ namespace {
 
 constexpr int32_t Unchanged = std::numeric_limits<int32_t>::max();
 
+using TNewPoints = std::vector<std::pair<int32_t, std::pair<double, double>>>;
+
 // The first row of each kind of extendable process of a column whose result changed.
 struct TProcessChange {
   bool Handled = false;
@@ -554,7 +556,7 @@ struct TProcessChange {
 // Appends the points of the new rows to a process built over the old ones and brings its
 // results up to date; answers the first row whose result changed, 0 when the process could not
 // follow.
-int32_t ExtendProcess(TProcess& p, const std::vector<std::pair<int32_t, std::pair<double, double>>>& points) {
+int32_t ExtendProcess(TProcess& p, const TNewPoints& points) {
   if (points.empty()) return Unchanged;
   const int32_t old = p.InputCount();
   if (p.PointRow.size() != static_cast<size_t>(old) + 1) return 0;
@@ -570,71 +572,163 @@ int32_t ExtendProcess(TProcess& p, const std::vector<std::pair<int32_t, std::pai
   return row;
 }
 
-}  // namespace
+TColumnSet ReadsOf(const TColumnType& c) {
+  return c.DirectDependencies | c.PreviousRowDependencies | c.WholeColumnDependencies | c.WindowDependencies;
+}
 
-bool TColumnCollection::AppendRows(int32_t N) {
-  const int32_t n = CurrentRows;
-  const int32_t count = std::min(Count, MaxColumns);
-  if (Count > MaxColumns) return false;
-  for (int32_t i = 0; i < count; ++i) {
-    const TColumnType& c = *At0(i);
-    const uint8_t kind = c.Kind();
-    if (kind == ChanKind::TableFormula || kind == ChanKind::TableValues || kind == ChanKind::Sequence) return false;
-    if (c.Dependents && c.Dependents->Count > 0) return false;
-    if (kind == ChanKind::Formula && (c.UsesCellFunction || c.DependsOnRowCount)) return false;
+// Rows N0 + 1 .. N appended to a table that follows the measurement, taken column by column in
+// the order in which the columns read each other: the first row of each column whose cells
+// changed, and its processes brought up to date with the new points.
+class TRowAppender {
+public:
+  TRowAppender(TColumnCollection& columns, int32_t n0, int32_t n)
+      : columns_(columns), n0_(n0), n_(n), count_(std::min(columns.Count, MaxColumns)) {
+    first_.fill(Unchanged);
   }
-  // Formula columns after the columns they read.
-  auto reads = [&](const TColumnType& c) {
-    return c.DirectDependencies | c.PreviousRowDependencies | c.WholeColumnDependencies | c.WindowDependencies;
-  };
-  std::vector<int32_t> order;
-  std::array<bool, MaxColumns> placed{};
-  for (int32_t i = 0; i < count; ++i)
-    if (At0(i)->Kind() != ChanKind::Formula) {
-      order.push_back(i);
-      placed[static_cast<size_t>(i)] = true;
+
+  // Links, sequences, the cell function, row-count formulas and columns other tables read
+  // change in ways only the general way follows.
+  bool Followable() const {
+    if (columns_.Count > MaxColumns) return false;
+    for (int32_t i = 0; i < count_; ++i) {
+      const TColumnType& c = Column(i);
+      const uint8_t kind = c.Kind();
+      if (kind == ChanKind::TableFormula || kind == ChanKind::TableValues || kind == ChanKind::Sequence) return false;
+      if (c.Dependents && c.Dependents->Count > 0) return false;
+      if (kind == ChanKind::Formula && (c.UsesCellFunction || c.DependsOnRowCount)) return false;
     }
-  for (bool progress = true; progress;) {
-    progress = false;
-    for (int32_t i = 0; i < count; ++i) {
-      if (placed[static_cast<size_t>(i)]) continue;
-      const TColumnSet r = reads(*At0(i));
-      bool ready = !r.test(static_cast<size_t>(i));
-      for (size_t j = 0; j < r.size() && ready; ++j)
-        if (r.test(j) && (j >= static_cast<size_t>(count) || !placed[j])) ready = false;
-      if (!ready) continue;
-      order.push_back(i);
-      placed[static_cast<size_t>(i)] = true;
-      progress = true;
-    }
+    return true;
   }
-  // A circular formula: only the general way copes with it.
-  if (order.size() != static_cast<size_t>(count)) return false;
-  TColumnType* xColumn = XColumn();
-  const int32_t x = xColumn ? IndexOfPointer(static_cast<TObject*>(xColumn)) : -1;
+
+  // Formula columns after the columns they read; false for a circular formula.
+  bool Ordered() {
+    std::array<bool, MaxColumns> placed{};
+    for (int32_t i = 0; i < count_; ++i)
+      if (Column(i).Kind() != ChanKind::Formula) {
+        order_.push_back(i);
+        placed[static_cast<size_t>(i)] = true;
+      }
+    for (bool progress = true; progress;) {
+      progress = false;
+      for (int32_t i = 0; i < count_; ++i) {
+        if (placed[static_cast<size_t>(i)]) continue;
+        const TColumnSet r = ReadsOf(Column(i));
+        bool ready = !r.test(static_cast<size_t>(i));
+        for (size_t j = 0; j < r.size() && ready; ++j)
+          if (r.test(j) && (j >= static_cast<size_t>(count_) || !placed[j])) ready = false;
+        if (!ready) continue;
+        order_.push_back(i);
+        placed[static_cast<size_t>(i)] = true;
+        progress = true;
+      }
+    }
+    return order_.size() == static_cast<size_t>(count_);
+  }
+
   // Processes are built over the x column: a formula using one must come after it (it does
   // unless the x column was chosen after the formula was checked).
-  for (int32_t i = 0; i < count; ++i) {
-    const TColumnType& c = *At0(i);
-    for (const uint8_t code : c.WholeColumnFunctions)
-      if ((code & 0xF8) != TableCode::RunningSum && x >= 0 && !reads(c).test(static_cast<size_t>(x))) return false;
+  bool ProcessesFollowX() {
+    TColumnType* xColumn = columns_.XColumn();
+    x_ = xColumn ? columns_.IndexOfPointer(static_cast<TObject*>(xColumn)) : -1;
+    for (int32_t i = 0; i < count_; ++i) {
+      const TColumnType& c = Column(i);
+      for (const uint8_t code : c.WholeColumnFunctions)
+        if ((code & 0xF8) != TableCode::RunningSum && x_ >= 0 && !ReadsOf(c).test(static_cast<size_t>(x_)))
+          return false;
+    }
+    return true;
   }
 
-  std::array<int32_t, MaxColumns> first;
-  first.fill(Unchanged);
-  std::array<TProcessChange, MaxColumns> processes{};
+  // Each column's cells from its first changed row on are thrown away.
+  void DiscardChangedRows() {
+    for (const int32_t i : order_) {
+      TColumnType& c = Column(i);
+      const uint8_t kind = c.Kind();
+      int32_t from = Unchanged;
+      if (IsMeasuredKind(kind) || kind == ChanKind::RowNumber) {
+        from = n0_ + 1;
+      } else if (kind == ChanKind::Formula) {
+        from = FirstChangedFormulaRow(c);
+        if (from <= c.Values->Count) {
+          c.Values->Truncate(from - 1);
+          c.FilledRows = std::min(c.FilledRows, from - 1);
+        }
+      }
+      first_[static_cast<size_t>(i)] = from;
+      if (from <= n_) {
+        c.StatisticsValid = false;
+        if (c.RunningSums.size() >= static_cast<size_t>(from)) c.RunningSums.resize(static_cast<size_t>(from) - 1);
+      }
+    }
+  }
 
-  auto handleProcesses = [&](int32_t j) -> TProcessChange& {
-    TProcessChange& change = processes[static_cast<size_t>(j)];
+  // Processes nobody reads now are not kept beyond what they were built from.
+  void DropUnreadProcesses() {
+    for (int32_t i = 0; i < count_; ++i) {
+      const bool changed = first_[static_cast<size_t>(i)] <= n_ || (x_ >= 0 && first_[static_cast<size_t>(x_)] <= n_);
+      if (changed && !processes_[static_cast<size_t>(i)].Handled) Column(i).DropProcesses();
+    }
+  }
+
+private:
+  TColumnType& Column(int32_t i) const { return *columns_.Column(i); }
+
+  // The first row of formula column C that the rows changed so far reach.
+  int32_t FirstChangedFormulaRow(const TColumnType& c) {
+    int32_t from = Unchanged;
+    TColumnSet covered;
+    for (int32_t j = 0; j < count_; ++j) {
+      const int32_t at = first_[static_cast<size_t>(j)];
+      if (at == Unchanged) continue;
+      if (InColumnSet(c.DirectDependencies, j)) from = std::min(from, at);
+      if (InColumnSet(c.PreviousRowDependencies, j)) from = std::min(from, at - 1);
+      if (InColumnSet(c.WindowDependencies, j)) from = std::min(from, at - 2);
+    }
+    for (const uint8_t code : c.WholeColumnFunctions) {
+      const int32_t j = code & 7;
+      covered.set(static_cast<size_t>(j));
+      if (j >= count_) continue;
+      switch (code & 0xF8) {
+        case TableCode::RunningSum:
+          from = std::min(from, first_[static_cast<size_t>(j)]);
+          break;
+        case TableCode::Integral:
+          if (x_ >= 0) covered.set(static_cast<size_t>(x_));
+          from = std::min(from, ChangedProcesses(j).Integral);
+          break;
+        case TableCode::Derivative:
+          if (x_ >= 0) covered.set(static_cast<size_t>(x_));
+          from = std::min(from, ChangedProcesses(j).Derivative);
+          break;
+        case TableCode::SecondDerivative:
+          if (x_ >= 0) covered.set(static_cast<size_t>(x_));
+          from = std::min(from, ChangedProcesses(j).SecondDerivative);
+          break;
+        default:
+          // Splines, the Bezier curve, the histogram and the filter change as a whole.
+          if (x_ >= 0) covered.set(static_cast<size_t>(x_));
+          ChangedProcesses(j);
+          from = 1;
+          break;
+      }
+    }
+    if ((c.WholeColumnDependencies & ~covered).any()) from = 1;
+    return std::max(from, 1);
+  }
+
+  // The processes of column J brought up to date with the new rows, once per column.
+  TProcessChange& ChangedProcesses(int32_t j) {
+    TProcessChange& change = processes_[static_cast<size_t>(j)];
     if (change.Handled) return change;
     change.Handled = true;
-    TColumnType& c = *At0(j);
-    const int32_t from = std::min(first[static_cast<size_t>(j)], x >= 0 ? first[static_cast<size_t>(x)] : Unchanged);
-    if (from > N) return change;
+    TColumnType& c = Column(j);
+    const int32_t from =
+        std::min(first_[static_cast<size_t>(j)], x_ >= 0 ? first_[static_cast<size_t>(x_)] : Unchanged);
+    if (from > n_) return change;
     const bool hadIntegral = c.IntegralCache.Count > 0, hadDerivative = c.DerivativeProcess != nullptr,
                hadSecond = c.SecondDerivativeProcess != nullptr;
     // Only processes whose old points all stay can follow new ones.
-    if (from <= n || x < 0) {
+    if (from <= n0_ || x_ < 0) {
       c.DropProcesses();
       if (hadIntegral) change.Integral = 1;
       if (hadDerivative) change.Derivative = 1;
@@ -649,15 +743,7 @@ bool TColumnCollection::AppendRows(int32_t N) {
     c.HistogramCache.FreeAll();
     c.BezierProcess.reset();
     if (!hadIntegral && !hadDerivative && !hadSecond) return change;
-    std::vector<std::pair<int32_t, std::pair<double, double>>> points;
-    for (int32_t r = n + 1; r <= N; ++r) {
-      uint8_t xs = 0, ys = 0;
-      const double xv = Value(x + 1, r, xs, CurrentMeasurement(), -1, CurrentTimeBase);
-      if (xs != ValueStatus::Valid) continue;
-      const double yv = Value(j + 1, r, ys, CurrentMeasurement(), -1, CurrentTimeBase);
-      if (ys != ValueStatus::Valid) continue;
-      points.push_back({r, {xv * 1.0, yv}});
-    }
+    const TNewPoints points = NewPoints(j);
     for (int32_t k = c.IntegralCache.Count - 1; k >= 0; --k) {
       const int32_t row = ExtendProcess(*c.IntegralCache.AtAs<TCachedProcess>(k)->Process, points);
       if (row == 0) c.IntegralCache.AtFree(k);
@@ -672,69 +758,39 @@ bool TColumnCollection::AppendRows(int32_t N) {
     single(c.DerivativeProcess, change.Derivative);
     single(c.SecondDerivativeProcess, change.SecondDerivative);
     return change;
-  };
+  }
 
-  for (const int32_t i : order) {
-    TColumnType& c = *At0(i);
-    const uint8_t kind = c.Kind();
-    int32_t from = Unchanged;
-    if (IsMeasuredKind(kind) || kind == ChanKind::RowNumber) {
-      from = n + 1;
-    } else if (kind == ChanKind::Formula) {
-      TColumnSet covered;
-      for (int32_t j = 0; j < count; ++j) {
-        const int32_t at = first[static_cast<size_t>(j)];
-        if (at == Unchanged) continue;
-        if (InColumnSet(c.DirectDependencies, j)) from = std::min(from, at);
-        if (InColumnSet(c.PreviousRowDependencies, j)) from = std::min(from, at - 1);
-        if (InColumnSet(c.WindowDependencies, j)) from = std::min(from, at - 2);
-      }
-      for (const uint8_t code : c.WholeColumnFunctions) {
-        const int32_t j = code & 7;
-        covered.set(static_cast<size_t>(j));
-        if (j >= count) continue;
-        switch (code & 0xF8) {
-          case TableCode::RunningSum:
-            from = std::min(from, first[static_cast<size_t>(j)]);
-            break;
-          case TableCode::Integral:
-            if (x >= 0) covered.set(static_cast<size_t>(x));
-            from = std::min(from, handleProcesses(j).Integral);
-            break;
-          case TableCode::Derivative:
-            if (x >= 0) covered.set(static_cast<size_t>(x));
-            from = std::min(from, handleProcesses(j).Derivative);
-            break;
-          case TableCode::SecondDerivative:
-            if (x >= 0) covered.set(static_cast<size_t>(x));
-            from = std::min(from, handleProcesses(j).SecondDerivative);
-            break;
-          default:
-            // Splines, the Bezier curve, the histogram and the filter change as a whole.
-            if (x >= 0) covered.set(static_cast<size_t>(x));
-            handleProcesses(j);
-            from = 1;
-            break;
-        }
-      }
-      if ((c.WholeColumnDependencies & ~covered).any()) from = 1;
-      from = std::max(from, 1);
-      if (from <= c.Values->Count) {
-        c.Values->Truncate(from - 1);
-        c.FilledRows = std::min(c.FilledRows, from - 1);
-      }
+  // The points the new rows add to a process over column J.
+  TNewPoints NewPoints(int32_t j) {
+    TNewPoints points;
+    for (int32_t r = n0_ + 1; r <= n_; ++r) {
+      uint8_t xs = 0, ys = 0;
+      const double xv = columns_.Value(x_ + 1, r, xs, CurrentMeasurement(), -1, CurrentTimeBase);
+      if (xs != ValueStatus::Valid) continue;
+      const double yv = columns_.Value(j + 1, r, ys, CurrentMeasurement(), -1, CurrentTimeBase);
+      if (ys != ValueStatus::Valid) continue;
+      points.push_back({r, {xv * 1.0, yv}});
     }
-    first[static_cast<size_t>(i)] = from;
-    if (from <= N) {
-      c.StatisticsValid = false;
-      if (c.RunningSums.size() >= static_cast<size_t>(from)) c.RunningSums.resize(static_cast<size_t>(from) - 1);
-    }
+    return points;
   }
-  // Processes nobody reads now are not kept beyond what they were built from.
-  for (int32_t i = 0; i < count; ++i) {
-    const bool changed = first[static_cast<size_t>(i)] <= N || (x >= 0 && first[static_cast<size_t>(x)] <= N);
-    if (changed && !processes[static_cast<size_t>(i)].Handled) At0(i)->DropProcesses();
-  }
+
+  TColumnCollection& columns_;
+  const int32_t n0_;
+  const int32_t n_;
+  const int32_t count_;
+  int32_t x_ = -1;
+  std::vector<int32_t> order_;
+  std::array<int32_t, MaxColumns> first_;
+  std::array<TProcessChange, MaxColumns> processes_{};
+};
+
+}  // namespace
+
+bool TColumnCollection::AppendRows(int32_t N) {
+  TRowAppender append(*this, CurrentRows, N);
+  if (!append.Followable() || !append.Ordered() || !append.ProcessesFollowX()) return false;
+  append.DiscardChangedRows();
+  append.DropUnreadProcesses();
   return true;
 }
 

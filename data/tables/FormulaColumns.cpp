@@ -141,148 +141,205 @@ double TColumnCollection::EvaluateFormulaCell(TColumnType& C, int32_t Position, 
 
 // ---- the row callback ----------------------------------------------------------------------
 
+namespace {
+
+// The cells one operation of the row callback reads, each leaving its status in Status.
+struct TRowCells {
+  const TRowContext& Context;
+  uint8_t& Status;
+
+  TColumnCollection& Columns() const { return *Context.Columns; }
+  double operator()(int32_t position, int32_t row) const {
+    return Context.Columns->Value(position, row, Status, Context.Measurement, Context.Run, CurrentTimeBase);
+  }
+  bool Ok() const { return Status == ValueStatus::Valid; }
+};
+
+double SequenceAt(const TRowCells& cells, TRealStack& stack) {
+  const double q = stack.Pop(), p = stack.Pop();
+  const int32_t rows = cells.Columns().RowCount();
+  const int32_t r = cells.Context.Row;
+  cells.Status = ValueStatus::Valid;
+  return rows < 2 ? p : p + (q - p) / static_cast<double>(rows - 1) * static_cast<double>(r - 1);
+}
+
+double CellAt(const TRowCells& cells, TRealStack& stack) {
+  const int32_t row = TruncToInt(stack.Pop());
+  const int32_t position = TruncToInt(stack.Pop());
+  return cells(position, row);
+}
+
+// The count of given arguments on top; the direction below it unless only the column was given.
+double DifferenceAt(const TRowCells& cells, TRealStack& stack, int32_t c, int32_t r) {
+  double result = 0.0;
+  try {
+    const int32_t given = TruncToInt(stack.Pop());
+    int32_t direction = 0;
+    if (given != 1) direction = TruncToInt(stack.Pop());
+    if (direction == 0) {
+      const double a = cells(c, r);
+      if (!cells.Ok()) return result;
+      const double b = cells(c, r - 1);
+      if (cells.Ok()) result = a - b;
+    } else if (direction == 1) {
+      const double a = cells(c, r + 1);
+      if (!cells.Ok()) return result;
+      const double b = cells(c, r);
+      if (cells.Ok()) result = a - b;
+    } else {
+      cells.Status = CellStatus::Failed;
+    }
+  } catch (const std::exception&) {
+    cells.Status = CellStatus::Failed;
+  }
+  return result;
+}
+
+double SmoothedDifferenceAt(const TRowCells& cells, int32_t c, int32_t r) {
+  try {
+    const double a = cells(c, r - 2);
+    if (!cells.Ok()) return 0.0;
+    const double b = cells(c, r - 1);
+    if (!cells.Ok()) return 0.0;
+    const double d1 = cells(c, r + 1);
+    if (!cells.Ok()) return 0.0;
+    const double d2 = cells(c, r + 2);
+    if (cells.Ok()) return (d1 - b) * 0.1 + (d2 - a) * 0.2;
+  } catch (const std::exception&) {
+    cells.Status = CellStatus::Failed;
+  }
+  return 0.0;
+}
+
+double BezierAt(const TRowCells& cells, int32_t c, int32_t r) {
+  TColumnCollection& columns = cells.Columns();
+  if (!columns.HasXColumn) {
+    cells.Status = ValueStatus::Invalid;
+    return 0.0;
+  }
+  const double x = cells(columns.XIndex + 1, r);
+  if (!cells.Ok()) return 0.0;
+  return BezierValueAtX(columns, c, x, cells.Status, cells.Context.Measurement, cells.Context.Run);
+}
+
+double SplineAt(const TRowCells& cells, TRealStack& stack, uint8_t kind, int32_t c, int32_t r) {
+  TColumnCollection& columns = cells.Columns();
+  if (!columns.HasXColumn) {
+    cells.Status = ValueStatus::Invalid;
+    return 0.0;
+  }
+  const double factor = stack.Pop();
+  tMeasureColl* run = cells.Context.Measurement;
+  const int32_t index = cells.Context.Run;
+  if (kind == TableCode::Spline) return SplineValueAtRow(columns, c, r, factor, cells.Status, run, index);
+  if (kind == TableCode::SplineDerivative)
+    return Spline1stDerivValueAtRow(columns, c, r, factor, cells.Status, run, index);
+  return Spline2ndDerivValueAtRow(columns, c, r, factor, cells.Status, run, index);
+}
+
+double DerivativeAt(const TRowCells& cells, uint8_t kind, int32_t c, int32_t r) {
+  TColumnCollection& columns = cells.Columns();
+  if (!columns.HasXColumn) {
+    cells.Status = ValueStatus::Invalid;
+    return 0.0;
+  }
+  if (kind == TableCode::Derivative)
+    return DerivativeValueAtRow(columns, c, r, cells.Status, cells.Context.Measurement, cells.Context.Run);
+  return SecondDerivativeValueAtRow(columns, c, r, cells.Status, cells.Context.Measurement, cells.Context.Run);
+}
+
+double IntegralAt(const TRowCells& cells, TRealStack& stack, int32_t c, int32_t r) {
+  const double start = stack.Pop();
+  return IntegralValueAtRow(cells.Columns(), c, r, start, cells.Status, cells.Context.Measurement, cells.Context.Run);
+}
+
+// The width as the evaluator limits it: 1 below 1, never beyond half the rows.
+double FilterAt(const TRowCells& cells, TRealStack& stack, int32_t c, int32_t r) {
+  const double w = stack.Pop();
+  if (std::isnan(w)) {
+    cells.Status = CellStatus::Failed;
+    return 0.0;
+  }
+  TColumnCollection& columns = cells.Columns();
+  const int32_t half = (columns.RowCount() - 1) / 2;
+  const int32_t width = w < 1 ? 1 : (w > half ? half : TruncToInt(w));
+  return FilterValueAtRow(columns, c, r, width, cells.Status, cells.Context.Measurement, cells.Context.Run);
+}
+
+double HistogramAt(const TRowCells& cells, TRealStack& stack, int32_t c, int32_t r) {
+  const double n = RoundHalfEven(stack.Pop());
+  const double hi = stack.Pop(), lo = stack.Pop();
+  // Bins beyond a column's rows could never be read; a count that is no number names no bins.
+  if (!std::isfinite(n) || n < 1 || n > MaxValuesPerColumn) {
+    cells.Status = CellStatus::Failed;
+    return 0.0;
+  }
+  return HistogramValueAtRow(cells.Columns(), c, r, lo, hi, static_cast<int32_t>(n), cells.Status,
+                             cells.Context.Measurement, cells.Context.Run);
+}
+
+// An operation on column C (1-based position) of the table at the context's row.
+double ColumnOperationAt(const TRowCells& cells, TRealStack& stack, uint8_t operation, int32_t c) {
+  const int32_t r = cells.Context.Row;
+  switch (operation) {
+    case TableCode::ColumnValue:
+      return cells(c, r);
+    case TableCode::Difference:
+      return DifferenceAt(cells, stack, c, r);
+    case TableCode::SmoothedDifference:
+      return SmoothedDifferenceAt(cells, c, r);
+    case TableCode::RunningSum:
+      return RunningSum(cells.Columns(), c, r, cells.Context, cells.Status);
+    case TableCode::Bezier:
+      return BezierAt(cells, c, r);
+    case TableCode::Spline:
+    case TableCode::SplineDerivative:
+    case TableCode::SplineSecondDerivative:
+      return SplineAt(cells, stack, operation, c, r);
+    case TableCode::Derivative:
+    case TableCode::SecondDerivative:
+      return DerivativeAt(cells, operation, c, r);
+    case TableCode::Integral:
+      return IntegralAt(cells, stack, c, r);
+    case TableCode::Filter:
+      return FilterAt(cells, stack, c, r);
+    case TableCode::Histogram:
+      return HistogramAt(cells, stack, c, r);
+  }
+  cells.Status = ValueStatus::Invalid;
+  return 0.0;
+}
+
+// Only a valid cell carries a value; a formula that meets an empty cell gives an invalid one.
+double Answered(double result, uint8_t& status) {
+  if (status != ValueStatus::Valid) result = 0.0;
+  if (status == ValueStatus::EmptyRow) status = ValueStatus::Invalid;
+  return result;
+}
+
+}  // namespace
+
 double FormulaRowCallback(uint8_t Code, intptr_t, TRealStack& Stack, uint8_t& Status) {
   const TRowContext context = gRow;
   if (!context.Columns) {
     Status = ValueStatus::Invalid;
     return 0.0;
   }
-  TColumnCollection& columns = *context.Columns;
-  const int32_t R = context.Row;
-  const int32_t C = (Code & 7) + 1;
-  auto cell = [&](int32_t position, int32_t row) {
-    return columns.Value(position, row, Status, context.Measurement, context.Run, CurrentTimeBase);
-  };
-  auto ok = [&] { return Status == ValueStatus::Valid; };
+  const TRowCells cells{context, Status};
   double result = 0.0;
-
   if (Code == TableCode::Sequence) {
-    const double q = Stack.Pop(), p = Stack.Pop();
-    const int32_t rows = columns.RowCount();
-    result = rows < 2 ? p : p + (q - p) / static_cast<double>(rows - 1) * static_cast<double>(R - 1);
-    Status = ValueStatus::Valid;
+    result = SequenceAt(cells, Stack);
   } else if (Code == TableCode::Cell) {
-    const int32_t row = TruncToInt(Stack.Pop());
-    const int32_t position = TruncToInt(Stack.Pop());
-    result = cell(position, row);
+    result = CellAt(cells, Stack);
   } else if (Code == TableCode::RowNumber) {
-    result = R;
+    result = context.Row;
     Status = ValueStatus::Valid;
   } else if ((Code & 0xF8) == 0xC0) {
     Status = ValueStatus::Invalid;
   } else {
-    switch (Code & 0xF8) {
-      case TableCode::ColumnValue:
-        result = cell(C, R);
-        break;
-      case TableCode::Difference:
-        try {
-          const int32_t given = TruncToInt(Stack.Pop());
-          int32_t direction = 0;
-          if (given != 1) direction = TruncToInt(Stack.Pop());
-          if (direction == 0) {
-            const double a = cell(C, R);
-            if (!ok()) break;
-            const double b = cell(C, R - 1);
-            if (ok()) result = a - b;
-          } else if (direction == 1) {
-            const double a = cell(C, R + 1);
-            if (!ok()) break;
-            const double b = cell(C, R);
-            if (ok()) result = a - b;
-          } else {
-            Status = CellStatus::Failed;
-          }
-        } catch (const std::exception&) {
-          Status = CellStatus::Failed;
-        }
-        break;
-      case TableCode::SmoothedDifference:
-        try {
-          const double a = cell(C, R - 2);
-          if (!ok()) break;
-          const double b = cell(C, R - 1);
-          if (!ok()) break;
-          const double c = cell(C, R + 1);
-          if (!ok()) break;
-          const double d = cell(C, R + 2);
-          if (ok()) result = (c - b) * 0.1 + (d - a) * 0.2;
-        } catch (const std::exception&) {
-          Status = CellStatus::Failed;
-        }
-        break;
-      case TableCode::RunningSum:
-        result = RunningSum(columns, C, R, context, Status);
-        break;
-      case TableCode::Bezier:
-        if (!columns.HasXColumn) {
-          Status = ValueStatus::Invalid;
-        } else {
-          const double x = cell(columns.XIndex + 1, R);
-          if (ok()) result = BezierValueAtX(columns, C, x, Status, context.Measurement, context.Run);
-        }
-        break;
-      case TableCode::Spline:
-      case TableCode::SplineDerivative:
-      case TableCode::SplineSecondDerivative:
-        if (!columns.HasXColumn) {
-          Status = ValueStatus::Invalid;
-        } else {
-          const double factor = Stack.Pop();
-          const uint8_t kind = Code & 0xF8;
-          if (kind == TableCode::Spline)
-            result = SplineValueAtRow(columns, C, R, factor, Status, context.Measurement, context.Run);
-          else if (kind == TableCode::SplineDerivative)
-            result = Spline1stDerivValueAtRow(columns, C, R, factor, Status, context.Measurement, context.Run);
-          else
-            result = Spline2ndDerivValueAtRow(columns, C, R, factor, Status, context.Measurement, context.Run);
-        }
-        break;
-      case TableCode::Derivative:
-      case TableCode::SecondDerivative:
-        if (!columns.HasXColumn)
-          Status = ValueStatus::Invalid;
-        else if ((Code & 0xF8) == TableCode::Derivative)
-          result = DerivativeValueAtRow(columns, C, R, Status, context.Measurement, context.Run);
-        else
-          result = SecondDerivativeValueAtRow(columns, C, R, Status, context.Measurement, context.Run);
-        break;
-      case TableCode::Integral: {
-        const double start = Stack.Pop();
-        result = IntegralValueAtRow(columns, C, R, start, Status, context.Measurement, context.Run);
-        break;
-      }
-      case TableCode::Filter: {
-        const double w = Stack.Pop();
-        if (std::isnan(w)) {
-          Status = CellStatus::Failed;
-          break;
-        }
-        const int32_t half = (columns.RowCount() - 1) / 2;
-        const int32_t width = w < 1 ? 1 : (w > half ? half : TruncToInt(w));
-        result = FilterValueAtRow(columns, C, R, width, Status, context.Measurement, context.Run);
-        break;
-      }
-      case TableCode::Histogram: {
-        const double n = RoundHalfEven(Stack.Pop());
-        const double hi = Stack.Pop(), lo = Stack.Pop();
-        // Bins beyond a column's rows could never be read; a count that is no number names no bins.
-        if (!std::isfinite(n) || n < 1 || n > MaxValuesPerColumn) {
-          Status = CellStatus::Failed;
-          break;
-        }
-        result = HistogramValueAtRow(columns, C, R, lo, hi, static_cast<int32_t>(n), Status, context.Measurement,
-                                     context.Run);
-        break;
-      }
-      default:
-        Status = ValueStatus::Invalid;
-        break;
-    }
+    result = ColumnOperationAt(cells, Stack, Code & 0xF8, (Code & 7) + 1);
   }
-  if (Status != ValueStatus::Valid) result = 0.0;
-  if (Status == ValueStatus::EmptyRow) Status = ValueStatus::Invalid;
-  return result;
+  return Answered(result, Status);
 }
 
 // ---- curves --------------------------------------------------------------------------------
@@ -344,9 +401,7 @@ double FormulaCurveCallback(uint8_t Code, intptr_t, TRealStack& Stack, uint8_t& 
         break;
     }
   }
-  if (Status != ValueStatus::Valid) result = 0.0;
-  if (Status == ValueStatus::EmptyRow) Status = ValueStatus::Invalid;
-  return result;
+  return Answered(result, Status);
 }
 
 double TColumnCollection::ValueAtX(int32_t Position, double X, uint8_t& Status) {
