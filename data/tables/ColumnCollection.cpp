@@ -279,6 +279,29 @@ double TColumnCollection::SourceValue(TColumnType& C, int32_t Row, uint8_t& Stat
   return 0.0;
 }
 
+namespace {
+
+// The rows of formula column D whose cells read row Row of the column at index P: the union
+// over every form in which the formula reads it, so that a formula combining forms (a value
+// and a difference, a difference and a smoothed difference) keeps no stale cell.
+std::vector<int32_t> RowsReading(const TColumnType& D, int32_t P, int32_t Row) {
+  std::vector<int32_t> rows;
+  auto add = [&](int32_t r) {
+    if (r >= 1 && std::find(rows.begin(), rows.end(), r) == rows.end()) rows.push_back(r);
+  };
+  const bool previous = InColumnSet(D.PreviousRowDependencies, P), window = InColumnSet(D.WindowDependencies, P);
+  if (previous)
+    for (const int32_t r : {Row, Row - 1, Row + 1}) add(r);
+  if (window)
+    for (const int32_t r : {Row - 2, Row - 1, Row + 2, Row + 1}) add(r);
+  // A column read directly in no other form is read in the row itself.
+  if (InColumnSet(D.OwnRowDependencies, P) || (InColumnSet(D.DirectDependencies, P) && !previous && !window))
+    add(Row);
+  return rows;
+}
+
+}  // namespace
+
 bool TColumnCollection::SetValueAndPropagate(int32_t Position, int32_t Row, uint8_t Status, double AValue) {
   if (Position < 1 || Position > Count) return false;
   TColumnType& c = *At0(Position - 1);
@@ -319,19 +342,9 @@ bool TColumnCollection::PropagateFrom(TColumnType& C, int32_t Position, int32_t 
         d.ResetProcesses();
       changed = true;
     } else if (d.Kind() == ChanKind::Formula) {
-      if (InColumnSet(d.PreviousRowDependencies, p)) {
-        SetValueAndPropagate(position, Row, ValueStatus::NoValue, 0.0);
-        if (Row > 1) SetValueAndPropagate(position, Row - 1, ValueStatus::NoValue, 0.0);
-        SetValueAndPropagate(position, Row + 1, ValueStatus::NoValue, 0.0);
-        changed = true;
-      } else if (InColumnSet(d.WindowDependencies, p)) {
-        for (const int32_t r : {Row - 2, Row - 1, Row + 2, Row + 1})
-          if (r >= 1) SetValueAndPropagate(position, r, ValueStatus::NoValue, 0.0);
-        changed = true;
-      } else if (InColumnSet(d.DirectDependencies, p)) {
-        SetValueAndPropagate(position, Row, ValueStatus::NoValue, 0.0);
-        changed = true;
-      }
+      const std::vector<int32_t> rows = RowsReading(d, p, Row);
+      for (const int32_t r : rows) SetValueAndPropagate(position, r, ValueStatus::NoValue, 0.0);
+      if (!rows.empty()) changed = true;
     }
   }
   return changed;

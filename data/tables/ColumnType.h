@@ -259,6 +259,9 @@ public:
   TColumnSet PreviousRowDependencies;
   TColumnSet WholeColumnDependencies;
   TColumnSet WindowDependencies;
+  // The columns read by their value in the row computed; the direct set also holds the columns
+  // of every difference, smoothed difference and whole-column function.
+  TColumnSet OwnRowDependencies;
   bool DependsOnRowCount = false;
   bool UsesRowNumber = false;
   bool UsesCellFunction = false;

@@ -468,6 +468,7 @@ bool CheckColumnFormula(TColumnCollection& Columns, int32_t Index, const std::st
   c.PreviousRowDependencies = context.CollectedPreviousRow;
   c.WindowDependencies = context.CollectedWindow;
   c.WholeColumnDependencies = context.CollectedWholeColumn;
+  c.OwnRowDependencies = context.CollectedOwnRow();
   c.DependsOnRowCount = context.CollectedRowCount;
   c.UsesRowNumber = context.CollectedRowNumber;
   c.UsesCellFunction = context.CollectedCell;
@@ -506,6 +507,7 @@ int32_t TColumnCollection::CheckAllFormulas(bool WindowFunctionsAllowed) {
     c.PreviousRowDependencies.reset();
     c.WholeColumnDependencies.reset();
     c.WindowDependencies.reset();
+    c.OwnRowDependencies.reset();
     c.DependsOnRowCount = c.UsesRowNumber = c.UsesCellFunction = false;
     c.WholeColumnFunctions.clear();
     InvalidateFormulaColumn(i + 1);

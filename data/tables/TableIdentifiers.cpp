@@ -16,8 +16,16 @@ void TTableIdentifierContext::ClearCollected() {
   CollectedPreviousRow.reset();
   CollectedWindow.reset();
   CollectedWholeColumn.reset();
+  CollectedPlainReads.fill(0);
   CollectedRowCount = CollectedRowNumber = CollectedCell = false;
   CollectedWholeFunctions.clear();
+}
+
+TColumnSet TTableIdentifierContext::CollectedOwnRow() const {
+  TColumnSet own;
+  for (size_t i = 0; i < CollectedPlainReads.size(); ++i)
+    if (CollectedPlainReads[i] > 0) own.set(i);
+  return own;
 }
 
 namespace {
@@ -68,6 +76,7 @@ void CollectForm(uint8_t form, int32_t i) {
   TTableIdentifierContext& c = IdentifierContext;
   const size_t bit = static_cast<size_t>(i);
   c.CollectedDirect.set(bit);
+  if (form == TableCode::ColumnValue && bit < c.CollectedPlainReads.size()) ++c.CollectedPlainReads[bit];
   if (form == TableCode::SmoothedDifference) c.CollectedWindow.set(bit);
   if (form == TableCode::Difference) c.CollectedPreviousRow.set(bit);
   if (form == TableCode::RunningSum) {
@@ -157,6 +166,8 @@ uint8_t ColumnTokenCode(uint8_t ACode, uint8_t AColumnCode) {
   if (ACode < 0x80) return combined;
   TTableIdentifierContext& c = IdentifierContext;
   const size_t i = AColumnCode & 7;
+  // The column argument was named plainly on its way here: the function does not read the row.
+  if (c.CollectedPlainReads[i] > 0) --c.CollectedPlainReads[i];
   switch (ACode & 0xF8) {
     case TableCode::Difference:
       c.CollectedDirect.set(i);

@@ -2,6 +2,7 @@
 // How table formulas name their table: the identifier callback turns a name into a column
 // reference or a column-function code, the token callback joins a column function with its
 // column; both collect which columns the formula depends on and how.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ struct TTableIdentifierContext {
   TColumnSet CollectedPreviousRow;
   TColumnSet CollectedWindow;
   TColumnSet CollectedWholeColumn;
+  // Per column, how often it is named plainly other than as a column function's argument.
+  std::array<int32_t, 8> CollectedPlainReads{};
   bool CollectedRowCount = false;
   bool CollectedRowNumber = false;
   bool CollectedCell = false;
@@ -54,6 +57,8 @@ struct TTableIdentifierContext {
 
   // Empties the collected sets and flags.
   void ClearCollected();
+  // The columns read by their value in the row computed.
+  TColumnSet CollectedOwnRow() const;
 };
 
 extern TTableIdentifierContext IdentifierContext;

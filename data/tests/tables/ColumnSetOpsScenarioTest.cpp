@@ -193,6 +193,37 @@ TEST_F(ColumnSetOpsScenarioTest, DerivedColumnsOfDerivedColumnsFollowNewPoints) 
   ExpectFresh(b, "several points");
 }
 
+// Formulas that read a column in several forms, in a run growing point by point with every row
+// read after each point as a diagram does, then after an edit of a measured value. Table b holds
+// a sequence, which only the general way of appending follows.
+TEST_F(ColumnSetOpsScenarioTest, CombinedFormsFollowEveryPointAndEdit) {
+  Activity.Options.TimeUnit = 1;
+  const int32_t channel = AddSensorChannel(1);
+  TColumnCollection a(10, 5, -1), b(10, 5, -1);
+  for (TColumnCollection* cols : {&a, &b}) {
+    AddMeasured(*cols, "t", 0, AxisX);
+    AddMeasured(*cols, "c", 1);
+    AddFormula(*cols, "f", "delta(c)+d(c)");
+    AddFormula(*cols, "g", "d(c)+c");
+    AddFormula(*cols, "h", "delta(c;1)*c");
+    AddFormula(*cols, "k", "d(g)+delta(g)");
+  }
+  AddFormula(b, "q", "sequence(0;1)");
+  for (int k = 1; k <= 60; ++k) {
+    AddPoint(0.5 * k, {Wave(k)});
+    for (TColumnCollection* cols : {&a, &b}) {
+      cols->UpdateRowCount(k);
+      ReadSome(*cols, 1, k);
+    }
+    ExpectFresh(a, "point " + std::to_string(k));
+    ExpectFresh(b, "point " + std::to_string(k));
+  }
+  CurrentMeasurement()->SetValue(channel, 50, ValueStatus::Valid, 400.0);
+  for (TColumnCollection* cols : {&a, &b}) cols->ChannelChanged(50, channel);
+  ExpectFresh(a, "row 50 edited");
+  ExpectFresh(b, "row 50 edited");
+}
+
 TEST_F(ColumnSetOpsScenarioTest, RowsOfALinkedColumnReachTheTablesThatReadIt) {
   TColumnCollection a(10, 5, 6), b(10, 5, 6);
   TableStandIn ta(&a), tb(&b);

@@ -117,6 +117,49 @@ TEST_F(ColumnValuesTest, AnEditThrowsAwayExactlyTheCellsComputedFromIt) {
   EXPECT_FALSE(cols.SetValueAndPropagate(unrelated, 1, ValueStatus::Valid, 1));
 }
 
+// A formula that reads a column in several forms throws away the rows of every form: the value
+// in the row itself, the difference's neighbours and the smoothed difference's window.
+TEST_F(ColumnValuesTest, AFormulaCombiningFormsThrowsAwayTheRowsOfEachForm) {
+  struct TCase {
+    const char* Formula;
+    std::vector<int32_t> Thrown;  // after row 6 of l changed
+  };
+  const std::vector<TCase> cases = {
+      {"d(l)+l", {4, 5, 6, 7, 8}},       {"delta(l)+d(l)", {4, 5, 6, 7, 8}}, {"dl*l", {4, 5, 6, 7, 8}},
+      {"d(l)+delta(l;1)", {4, 5, 6, 7, 8}}, {"delta(l)+l", {5, 6, 7}},        {"d(l)", {4, 5, 7, 8}},
+      {"d(l)+d(l)", {4, 5, 7, 8}},       {"l+l*2", {6}},
+  };
+  std::vector<double> values;
+  for (int i = 1; i <= 14; ++i) values.push_back(0.7 * i + 4.8);
+  for (const TCase& c : cases) {
+    TColumnCollection cols(10, 5, 14);
+    const int32_t l = AddValueList(cols, "l", values);
+    const int32_t f = AddFormula(cols, "f", c.Formula);
+    ReadAll(cols);
+    cols.SetValueAndPropagate(l, 6, ValueStatus::Valid, 100.0);
+    EXPECT_EQ(Uncomputed(cols, f, 14), c.Thrown) << c.Formula;
+
+    std::vector<double> edited = values;
+    edited[5] = 100.0;
+    TColumnCollection fresh(10, 5, 14);
+    AddValueList(fresh, "l", edited);
+    AddFormula(fresh, "f", c.Formula);
+    for (int32_t r = 1; r <= 14; ++r) {
+      const TCell kept = Cell(cols, f, r), computed = Cell(fresh, f, r);
+      EXPECT_TRUE(kept.Status == computed.Status && kept.Value == computed.Value)
+          << c.Formula << " row " << r << ": " << int(kept.Status) << "/" << kept.Value << ", afresh "
+          << int(computed.Status) << "/" << computed.Value;
+    }
+  }
+  // The case as a pupil sees it: the smoothed difference 0.7 plus the new 100.
+  TColumnCollection cols(10, 5, 14);
+  const int32_t l = AddValueList(cols, "l", values);
+  const int32_t f = AddFormula(cols, "f", "d(l)+l");
+  EXPECT_NEAR(ValueOf(cols, f, 6), 9.7, 1e-12);
+  cols.SetValueAndPropagate(l, 6, ValueStatus::Valid, 100.0);
+  EXPECT_NEAR(ValueOf(cols, f, 6), 100.7, 1e-12);
+}
+
 TEST_F(ColumnValuesTest, EraseAllEmptiesValueListsAndFormulas) {
   TColumnCollection cols(10, 5, 3);
   const int32_t p = AddValueList(cols, "p", {1, 2, 3});
