@@ -2,10 +2,6 @@
 
 #include "data/measurement/ValueColl.h"
 
-namespace {
-TGetManualsDlgFactory gFactory;
-}  // namespace
-
 // Until the dialog fills it in, the quantity is an empty cell.
 temptydescription::temptydescription(int32_t APosition, const std::string& AName, const std::string& AUnitText)
     : Position(APosition), Status(ValueStatus::EmptyRow), Name(AName), UnitText(AUnitText) {}
@@ -15,8 +11,7 @@ TGetManualsDlg::TGetManualsDlg(platform::HWND AOwner, const std::string& ATitle,
 
 std::unique_ptr<TGetManualsDlg> CreateGetManualsDlg(platform::HWND Owner, const std::string& Title,
                                                     tOWLcollection& Entries) {
-  if (!gFactory) return nullptr;
-  return gFactory(Owner, Title, Entries);
+  const auto services = ShellServices();
+  if (!services->GetManualsDlg) return nullptr;
+  return services->GetManualsDlg(Owner, Title, Entries);
 }
-
-void SetGetManualsDlgFactory(TGetManualsDlgFactory Factory) { gFactory = std::move(Factory); }

@@ -3,7 +3,6 @@
 // values are missing in a row, and on OK the dialog has stored a status and a value in each. The
 // measurement settings install the dialog; until then there is none and nothing is asked.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,10 +35,6 @@ public:
   temptydescription* Entry(int32_t I) { return Entries.AtAs<temptydescription>(I); }
 };
 
-// Nil when no dialog is installed.
+// The installed dialog (TShellServices::GetManualsDlg); nil when none is installed.
 std::unique_ptr<TGetManualsDlg> CreateGetManualsDlg(platform::HWND Owner, const std::string& Title,
                                                     tOWLcollection& Entries);
-using TGetManualsDlgFactory = std::function<std::unique_ptr<TGetManualsDlg>(
-    platform::HWND Owner, const std::string& Title, tOWLcollection& Entries)>;
-// An empty factory removes it.
-void SetGetManualsDlgFactory(TGetManualsDlgFactory Factory);

@@ -1,10 +1,9 @@
 #include "data/tables/SourceNames.h"
 
+#include "foundation/services/MainWindowServices.h"
 #include "foundation/text/LanguageFile.h"
 
 namespace {
-
-TChanDescriptionNameHandler gName;
 
 std::string WithoutTrailingBlanks(std::string S) {
   while (!S.empty() && S.back() == ' ') S.pop_back();
@@ -22,11 +21,10 @@ std::string StripVariablePrefix(const std::string& Name) {
 }  // namespace
 
 std::string ChanDescriptionName(const TChanDescription* Source, bool CheckLinks) {
-  if (!Source || !gName) return "????";
-  return gName(Source, CheckLinks);
+  const auto services = ShellServices();
+  if (!Source || !services->ChanDescriptionName) return "????";
+  return services->ChanDescriptionName(Source, CheckLinks);
 }
-
-void SetChanDescriptionNameHandler(TChanDescriptionNameHandler Handler) { gName = std::move(Handler); }
 
 std::string DefaultNameOfSource(const TChanDescription* Source) {
   return StripVariablePrefix(ChanDescriptionName(Source, false)) + " " + LstrByName("PrefixDefault");

@@ -2,17 +2,14 @@
 // Names made from data sources: the display name of a source, which the panes know, and the
 // default name of a table made for a source ("<display name> <PrefixDefault text>"), which an
 // element loses again when it is detached from its source.
-#include <functional>
 #include <string>
 
 class TChanDescription;
 
 // The display name of a data source; "????" for nil. CheckLinks: a link to a missing column is
-// named as a broken one. The panes install the naming; until then every source is "????".
+// named as a broken one. The panes provide the naming (TShellServices::ChanDescriptionName);
+// until then every source is "????".
 std::string ChanDescriptionName(const TChanDescription* Source, bool CheckLinks);
-using TChanDescriptionNameHandler = std::function<std::string(const TChanDescription* Source, bool CheckLinks)>;
-// An empty handler removes it.
-void SetChanDescriptionNameHandler(TChanDescriptionNameHandler Handler);
 
 // The source's display name without a leading "VariableColumn" text, a blank and the
 // "PrefixDefault" text.

@@ -1,110 +1,100 @@
 #include "foundation/services/MainWindowServices.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "platform/win/Window.h"
 
 namespace {
 std::atomic<platform::HWND> gMainWindow{0};
-TMessageBoxHandler gMessageBox;
+
+std::mutex gServicesMutex;
+std::shared_ptr<const TShellServices> gServices = std::make_shared<const TShellServices>();
 }  // namespace
+
+void InstallShellServices(TShellServices Services) {
+  auto installed = std::make_shared<const TShellServices>(std::move(Services));
+  std::lock_guard lock(gServicesMutex);
+  // The old record is freed after the lock is left, once no caller holds it any more.
+  gServices.swap(installed);
+}
+
+std::shared_ptr<const TShellServices> ShellServices() {
+  std::lock_guard lock(gServicesMutex);
+  return gServices;
+}
 
 platform::HWND MainWindowHandle() { return gMainWindow; }
 void SetMainWindowHandle(platform::HWND Handle) { gMainWindow = Handle; }
 
 int MessageBox(platform::HWND Owner, const std::string& Text, const std::string& Caption, uint32_t Flags) {
-  if (!gMessageBox) return 0;
-  return gMessageBox(Owner, Text, Caption, Flags);
+  const auto services = ShellServices();
+  if (!services->MessageBox) return 0;
+  return services->MessageBox(Owner, Text, Caption, Flags);
 }
-
-void SetMessageBoxHandler(TMessageBoxHandler Handler) { gMessageBox = std::move(Handler); }
-
-namespace {
-TShowMessageHandler gShowMessage;
-}  // namespace
 
 void ShowMessage(const std::string& Text) {
-  if (gShowMessage) gShowMessage(Text);
+  const auto services = ShellServices();
+  if (services->ShowMessage) services->ShowMessage(Text);
 }
-
-void SetShowMessageHandler(TShowMessageHandler Handler) { gShowMessage = std::move(Handler); }
-
-namespace {
-TStatusTextHandler gStatusText;
-TKeyStateHandler gKeyState;
-TButtonStateHandler gPrimaryButton;
-std::function<void()> gEventLoop;
-}  // namespace
 
 void SetStatusText(const std::string& Text) {
-  if (gStatusText) gStatusText(Text);
+  const auto services = ShellServices();
+  if (services->StatusText) services->StatusText(Text);
 }
-
-void SetStatusTextHandler(TStatusTextHandler Handler) { gStatusText = std::move(Handler); }
-
-namespace {
-TRememberChangesHandler gRememberChanges;
-}  // namespace
 
 void RememberChanges(bool Begin) {
-  if (gRememberChanges) gRememberChanges(Begin);
+  const auto services = ShellServices();
+  if (services->RememberChanges) services->RememberChanges(Begin);
 }
-
-void SetRememberChangesHandler(TRememberChangesHandler Handler) { gRememberChanges = std::move(Handler); }
 
 bool MeasurementChangeFlag = true;
 bool StopRequested = false;
 bool QuickRun = false;
 
-bool AsyncKeyDown(int VirtualKey) { return gKeyState && gKeyState(VirtualKey); }
-bool PrimaryMouseButtonDown() { return gPrimaryButton && gPrimaryButton(); }
-void SetKeyStateHandler(TKeyStateHandler Handler) { gKeyState = std::move(Handler); }
-void SetPrimaryButtonHandler(TButtonStateHandler Handler) { gPrimaryButton = std::move(Handler); }
+bool AsyncKeyDown(int VirtualKey) {
+  const auto services = ShellServices();
+  return services->KeyState && services->KeyState(VirtualKey);
+}
+
+bool PrimaryMouseButtonDown() {
+  const auto services = ShellServices();
+  return services->PrimaryButton && services->PrimaryButton();
+}
 
 bool StopOnClick() { return false; }
 
 void ProcessMessages() {
   platform::DispatchPostedMessages();
-  // A copy: the event loop may run a handler that replaces the hook.
-  if (std::function<void()> hook = gEventLoop) hook();
+  // Held: the event loop may run a handler that installs other services.
+  const auto services = ShellServices();
+  if (services->EventLoop) services->EventLoop();
 }
 
-void SetEventLoopHook(std::function<void()> Hook) { gEventLoop = std::move(Hook); }
-
-namespace {
-TChannelInfoHandler gChannelInfo;
-TChannelObjectHandler gChannelObject;
-TScreenCursorHandler gScreenCursor;
-std::function<void()> gCloseSplash;
-}  // namespace
-
 TChannelInfo ChannelInfo(uint8_t Kind, uint16_t Number, const std::string& SourceName) {
-  if (!gChannelInfo) return {};
-  return gChannelInfo(Kind, Number, SourceName);
+  const auto services = ShellServices();
+  if (!services->ChannelInfo) return {};
+  return services->ChannelInfo(Kind, Number, SourceName);
 }
 
 TChannelInfo ChannelInfoOf(uint16_t Number, uint8_t Kind) { return ChannelInfo(Kind, Number, std::string()); }
 
-void SetChannelInfoHandler(TChannelInfoHandler Handler) { gChannelInfo = std::move(Handler); }
-
-TObject* ChannelObject(uint8_t Position) { return gChannelObject ? gChannelObject(Position) : nullptr; }
-
-void SetChannelObjectHandler(TChannelObjectHandler Handler) { gChannelObject = std::move(Handler); }
+TObject* ChannelObject(uint8_t Position) {
+  const auto services = ShellServices();
+  return services->ChannelObject ? services->ChannelObject(Position) : nullptr;
+}
 
 void ColumnLinksResolved(TObject*) {}
 
 bool InterfaceNotListed = false;
 
 void SetScreenCursor(int32_t Cursor) {
-  if (gScreenCursor) gScreenCursor(Cursor);
+  const auto services = ShellServices();
+  if (services->ScreenCursor) services->ScreenCursor(Cursor);
 }
-
-void SetScreenCursorHandler(TScreenCursorHandler Handler) { gScreenCursor = std::move(Handler); }
 
 int32_t ExecuteDialog(std::unique_ptr<TModalDialog> Dialog) {
   if (!Dialog) return ModalResult::Cancel;
-  if (std::function<void()> close = gCloseSplash) close();
+  if (const auto services = ShellServices(); services->CloseSplash) services->CloseSplash();
   return Dialog->ShowModal();
 }
-
-void SetCloseSplashHandler(std::function<void()> Handler) { gCloseSplash = std::move(Handler); }

@@ -1,7 +1,7 @@
 #pragma once
 // What the model layers need of the main window: its handle, which receives every notice
 // they send or post, the program's message box, the status line, the run flags, the input
-// state and the message pump. The shell installs the handlers when the main window exists;
+// state and the message pump. The shell installs its services when the main window exists;
 // until then each service answers as if nothing were there.
 #include <cstdint>
 #include <functional>
@@ -11,6 +11,10 @@
 
 #include "platform/win/Handles.h"
 #include "platform/rtl/Object.h"
+
+class TChanDescription;
+class TGetManualsDlg;
+class tOWLcollection;
 
 platform::HWND MainWindowHandle();
 void SetMainWindowHandle(platform::HWND Handle);
@@ -27,36 +31,82 @@ constexpr int32_t Ok = 1;
 constexpr int32_t Cancel = 2;
 }  // namespace ModalResult
 
+// What the main window knows of a data source: its default name and unit text, its range (NaN
+// when unknown) and its decimals (-1 when unknown).
+struct TChannelInfo {
+  double Minimum = std::numeric_limits<double>::quiet_NaN();
+  double Maximum = std::numeric_limits<double>::quiet_NaN();
+  int32_t Decimals = -1;
+  std::string Name;
+  std::string UnitText;
+};
+
+// A dialog that the model layers show modally; the subsystem that owns it derives from this.
+class TModalDialog : public TObject {
+public:
+  // Shows the dialog and answers its modal result (ModalResult::Ok when accepted).
+  virtual int32_t ShowModal() = 0;
+};
+
+// Everything the shell provides to the layers below it, one member per service. The shell
+// installs the record once, the test harness once per test; an empty member is a service that
+// is not there, and the function that calls it (below, or beside the layer that uses it) answers
+// as its comment says. A new service is one member here and one function that calls it.
+struct TShellServices {
+  // MessageBox
+  std::function<int(platform::HWND Owner, const std::string& Text, const std::string& Caption, uint32_t Flags)>
+      MessageBox;
+  // ShowMessage
+  std::function<void(const std::string& Text)> ShowMessage;
+  // SetStatusText
+  std::function<void(const std::string& Text)> StatusText;
+  // RememberChanges
+  std::function<void(bool Begin)> RememberChanges;
+  // AsyncKeyDown, PrimaryMouseButtonDown
+  std::function<bool(int VirtualKey)> KeyState;
+  std::function<bool()> PrimaryButton;
+  // ProcessMessages: the event loop's turn after our queue.
+  std::function<void()> EventLoop;
+  // ChannelInfo, ChannelInfoOf
+  std::function<TChannelInfo(uint8_t Kind, uint16_t Number, const std::string& SourceName)> ChannelInfo;
+  // ChannelObject
+  std::function<TObject*(uint8_t Position)> ChannelObject;
+  // SetScreenCursor
+  std::function<void(int32_t Cursor)> ScreenCursor;
+  // ExecuteDialog: what closes the start-up splash.
+  std::function<void()> CloseSplash;
+
+  // What the tables ask of the panes and of the measurement settings.
+  // ChanDescriptionName (data/tables/SourceNames.h)
+  std::function<std::string(const TChanDescription* Source, bool CheckLinks)> ChanDescriptionName;
+  // CreateGetManualsDlg (data/operations/GetManualsDlg.h)
+  std::function<std::unique_ptr<TGetManualsDlg>(platform::HWND Owner, const std::string& Title,
+                                                tOWLcollection& Entries)>
+      GetManualsDlg;
+};
+
+// Replaces the installed services whole; an empty record removes them all.
+void InstallShellServices(TShellServices Services);
+// The installed record; it stays valid for the caller while another is installed meanwhile.
+std::shared_ptr<const TShellServices> ShellServices();
+
 // The program's message box, with the flags and answers of the platform's message box (flags 0:
 // no icon, an OK button; answer 1: OK). Answers 0 when no box can be shown (before the shell
-// has installed its handler).
+// has installed its services).
 int MessageBox(platform::HWND Owner, const std::string& Text, const std::string& Caption, uint32_t Flags);
-using TMessageBoxHandler =
-    std::function<int(platform::HWND Owner, const std::string& Text, const std::string& Caption, uint32_t Flags)>;
-// The shell's box; tests install their own. An empty handler removes it.
-void SetMessageBoxHandler(TMessageBoxHandler Handler);
 
 // The program's message box with the application title as caption and one OK button; returns
-// when the user closes it. Shows nothing before the shell has installed its handler.
+// when the user closes it. Shows nothing before the shell has installed its services.
 void ShowMessage(const std::string& Text);
-using TShowMessageHandler = std::function<void(const std::string& Text)>;
-// The shell's box; tests install their own. An empty handler removes it.
-void SetShowMessageHandler(TShowMessageHandler Handler);
 
 // Shows Text in the status label of the main window's bottom bar; an empty text hides the
-// label. Nothing happens before the shell has installed its handler.
+// label. Nothing happens before the shell has installed its services.
 void SetStatusText(const std::string& Text);
-using TStatusTextHandler = std::function<void(const std::string& Text)>;
-// The shell's label; tests install their own. An empty handler removes it.
-void SetStatusTextHandler(TStatusTextHandler Handler);
 
 // Nesting of the table-changed notices: a begin at depth 0 starts collecting them, the matching
 // end hands each collected table once to the panes. Nothing happens before the shell has
-// installed its handler.
+// installed its services.
 void RememberChanges(bool Begin);
-using TRememberChangesHandler = std::function<void(bool Begin)>;
-// The main window's collector; tests install their own. An empty handler removes it.
-void SetRememberChangesHandler(TRememberChangesHandler Handler);
 
 // True normally; while false the main window ignores the measurement's row notices.
 extern bool MeasurementChangeFlag;
@@ -67,48 +117,27 @@ extern bool QuickRun;
 
 // Whether a key (virtual key code) is down at this moment, and whether the primary stylus or
 // mouse button is down, swapped buttons honoured. Both answer false until the shell's input
-// layer has installed its handlers.
+// layer is installed.
 bool AsyncKeyDown(int VirtualKey);
 bool PrimaryMouseButtonDown();
-using TKeyStateHandler = std::function<bool(int VirtualKey)>;
-using TButtonStateHandler = std::function<bool()>;
-// Tests install their own. An empty handler removes it.
-void SetKeyStateHandler(TKeyStateHandler Handler);
-void SetPrimaryButtonHandler(TButtonStateHandler Handler);
 
 // Whether a tap stops a quick run: never.
 bool StopOnClick();
 
 // One turn of the application's message handling: our queue is drained, then the event loop
-// gets its turn through the hook the shell installs (none: only our queue).
+// gets its turn (none installed: only our queue).
 void ProcessMessages();
-// An empty hook removes it.
-void SetEventLoopHook(std::function<void()> Hook);
 
-// What the main window knows of a data source: its default name and unit text, its range (NaN
-// when unknown) and its decimals (-1 when unknown).
-struct TChannelInfo {
-  double Minimum = std::numeric_limits<double>::quiet_NaN();
-  double Maximum = std::numeric_limits<double>::quiet_NaN();
-  int32_t Decimals = -1;
-  std::string Name;
-  std::string UnitText;
-};
-// The source by its kind, number and name. Before the shell has installed its handler nothing is
-// known: the answer is the unknown record above with empty texts.
+// The source by its kind, number and name. Before the shell has installed its services nothing
+// is known: the answer is the unknown record above with empty texts.
 TChannelInfo ChannelInfo(uint8_t Kind, uint16_t Number, const std::string& SourceName);
 // The same for a source kind and number.
 TChannelInfo ChannelInfoOf(uint16_t Number, uint8_t Kind);
-using TChannelInfoHandler = std::function<TChannelInfo(uint8_t Kind, uint16_t Number, const std::string& SourceName)>;
-// The main window's lookup; tests install their own. An empty handler removes it.
-void SetChannelInfoHandler(TChannelInfoHandler Handler);
 
 // The sensor or actuator object at a connector position (position 0: the built-in time channel);
 // nil when the position is empty, when there is no interface, and before the shell has installed
-// its handler.
+// its services.
 TObject* ChannelObject(uint8_t Position);
-using TChannelObjectHandler = std::function<TObject*(uint8_t Position)>;
-void SetChannelObjectHandler(TChannelObjectHandler Handler);
 
 // Called at the end of every resolution of the links between tables; the main window does
 // nothing with it.
@@ -119,19 +148,9 @@ void ColumnLinksResolved(TObject* Collection);
 extern bool InterfaceNotListed;
 
 // The screen cursor (-11 the hourglass). Nothing happens before the shell has installed its
-// handler.
+// services.
 void SetScreenCursor(int32_t Cursor);
-using TScreenCursorHandler = std::function<void(int32_t Cursor)>;
-void SetScreenCursorHandler(TScreenCursorHandler Handler);
 
-// A dialog that the model layers show modally; the subsystem that owns it derives from this.
-class TModalDialog : public TObject {
-public:
-  // Shows the dialog and answers its modal result (ModalResult::Ok when accepted).
-  virtual int32_t ShowModal() = 0;
-};
 // Closes the start-up splash, shows the dialog modally, frees it and answers its modal result; a
 // nil dialog answers ModalResult::Cancel.
 int32_t ExecuteDialog(std::unique_ptr<TModalDialog> Dialog);
-// What closes the splash; the shell installs it. An empty handler removes it.
-void SetCloseSplashHandler(std::function<void()> Handler);

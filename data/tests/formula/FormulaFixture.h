@@ -23,6 +23,7 @@
 #include "foundation/text/LanguageFile.h"
 #include "foundation/services/MainWindowServices.h"
 #include "foundation/text/NumberText.h"
+#include "testing/RecordingShell.h"
 #include "testing/ScratchFolder.h"
 #include "foundation/services/SettingsServices.h"
 #include "platform/rtl/StringList.h"
@@ -115,9 +116,11 @@ protected:
     Second = std::make_unique<lanTXTtype>("XX");
     ASSERT_TRUE(English->Loaded);
     ASSERT_TRUE(Second->Loaded);
-    SetMessageBoxHandler([this](platform::HWND, const std::string& text, const std::string& caption, uint32_t flags) {
-      Boxes.push_back({text, caption, flags});
-      return 1;
+    harness::ChangeServices([this](TShellServices& s) {
+      s.MessageBox = [this](platform::HWND, const std::string& text, const std::string& caption, uint32_t flags) {
+        Boxes.push_back({text, caption, flags});
+        return 1;
+      };
     });
     TFormulaTestTable::Columns = {"x", "y", "z", "t", "w", "a b"};
     SetAngleMode(0, "deg", "rad");
@@ -125,7 +128,7 @@ protected:
 
   void TearDown() override {
     SetAngleMode(0, "deg", "rad");
-    SetMessageBoxHandler({});
+    InstallShellServices({});
     ReleaseLanguageFile();
     SetProgramFolder("");
     platform::SetDeviceRoot({});

@@ -17,6 +17,7 @@
 #include "foundation/services/MainWindowServices.h"
 #include "data/measurement/MeasureColl.h"
 #include "platform/win/Messages.h"
+#include "testing/RecordingShell.h"
 #include "testing/ScratchFolder.h"
 #include "foundation/services/SettingsServices.h"
 #include "platform/win/Window.h"
@@ -74,7 +75,9 @@ protected:
     main_ = std::make_unique<RecordingMainWindow>();
     SetMainWindowHandle(main_->Handle());
     SetBeepHandler([this](unsigned type) { beeps_.push_back(type); });
-    SetStatusTextHandler([this](const std::string& text) { status_.push_back(text); });
+    harness::ChangeServices([this](TShellServices& s) {
+      s.StatusText = [this](const std::string& text) { status_.push_back(text); };
+    });
     DataChanged = false;
     ValueLimitWarned = false;
   }
@@ -83,7 +86,7 @@ protected:
     SetCurrentActivity(nullptr);
     SetCurrentMeasurement(nullptr);
     PreviousMeasurements()->Clear();
-    SetStatusTextHandler({});
+    InstallShellServices({});
     SetBeepHandler({});
     SetMainWindowHandle(0);
     main_.reset();

@@ -7,6 +7,7 @@
 #include "foundation/services/MainWindowServices.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
+#include "testing/RecordingShell.h"
 
 namespace {
 
@@ -27,14 +28,14 @@ protected:
     ClearPostedMessages();
     StopRequested = false;
     QuickRun = false;
-    SetKeyStateHandler([this](int key) { return key == 27 && escape_; });
-    SetPrimaryButtonHandler([this] { return stylus_; });
-    SetEventLoopHook([this] { ++eventLoopTurns_; });
+    harness::ChangeServices([this](TShellServices& s) {
+      s.KeyState = [this](int key) { return key == 27 && escape_; };
+      s.PrimaryButton = [this] { return stylus_; };
+      s.EventLoop = [this] { ++eventLoopTurns_; };
+    });
   }
   void TearDown() override {
-    SetKeyStateHandler({});
-    SetPrimaryButtonHandler({});
-    SetEventLoopHook({});
+    InstallShellServices({});
     ClearPostedMessages();
     StopRequested = false;
     QuickRun = false;

@@ -394,16 +394,18 @@ TEST_F(TableDataTest, ManualValuesAreAskedForFiveAtATime) {
   EXPECT_EQ(Manuals[1].Entries.size(), 2u);
 
   // No dialog installed: nothing is asked and nothing changes.
-  SetGetManualsDlgFactory({});
+  harness::ChangeServices([](TShellServices& s) { s.GetManualsDlg = {}; });
   M.Columns->Column(1)->Values->Clear();
   M.AskManualValues(3, 1);
   EXPECT_EQ(Cell(*M.Columns, 2, 1).Status, ValueStatus::EmptyRow);
   // A table with its own rows asks for nothing.
   M.Columns->FixedRows = 1;
   Manuals.clear();
-  SetGetManualsDlgFactory([this](platform::HWND, const std::string&, tOWLcollection&) {
-    ADD_FAILURE() << "asked";
-    return std::unique_ptr<TGetManualsDlg>();
+  harness::ChangeServices([](TShellServices& s) {
+    s.GetManualsDlg = [](platform::HWND, const std::string&, tOWLcollection&) {
+      ADD_FAILURE() << "asked";
+      return std::unique_ptr<TGetManualsDlg>();
+    };
   });
   M.AskManualValues(3, 1);
 }

@@ -27,6 +27,7 @@
 #include "data/measurement/MeasureColl.h"
 #include "platform/win/Messages.h"
 #include "foundation/text/NumberText.h"
+#include "testing/RecordingShell.h"
 #include "testing/ScratchFolder.h"
 #include "foundation/services/SettingsServices.h"
 #include "data/tables/TableNotices.h"
@@ -107,9 +108,11 @@ protected:
     ASSERT_TRUE(Second->Loaded);
     previousTexts_ = SetKeywordTexts(std::make_unique<lanTXTtype>("EN"));
     ASSERT_TRUE(CurrentKeywordTexts()->Loaded);
-    SetMessageBoxHandler([this](platform::HWND, const std::string& text, const std::string&, uint32_t) {
-      Boxes.push_back(text);
-      return 1;
+    harness::ChangeServices([this](TShellServices& s) {
+      s.MessageBox = [this](platform::HWND, const std::string& text, const std::string&, uint32_t) {
+        Boxes.push_back(text);
+        return 1;
+      };
     });
     SetAngleMode(0, "deg", "rad");
     main_ = std::make_unique<TableMainWindow>();
@@ -126,8 +129,7 @@ protected:
     PreviousMeasurements()->Clear();
     SetMainWindowHandle(0);
     main_.reset();
-    SetMessageBoxHandler({});
-    SetRememberChangesHandler({});
+    InstallShellServices({});
     SetKeywordTexts(std::move(previousTexts_));
     ReleaseLanguageFile();
     SetProgramFolder("");

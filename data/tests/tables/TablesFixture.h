@@ -140,29 +140,31 @@ protected:
     SetCurrentActivity(&Acts);
     window_ = std::make_unique<TablesMainWindow>(Acts.Tables);
     SetMainWindowHandle(window_->Handle());
-    SetMessageBoxHandler([this](platform::HWND, const std::string& text, const std::string& caption, uint32_t flags) {
-      Shown.push_back({text, caption, flags});
-      if (Answers.empty()) return ModalResult::Ok;
-      const int32_t answer = Answers.front();
-      Answers.pop_front();
-      return answer;
-    });
-    SetChannelInfoHandler([this](uint8_t kind, uint16_t number, const std::string&) {
-      const auto at = Infos.find({kind, number});
-      return at == Infos.end() ? TChannelInfo{} : at->second;
-    });
-    SetChannelObjectHandler([this](uint8_t position) -> TObject* {
-      return Connected.count(position) ? &connectedObject_ : nullptr;
-    });
-    SetChanDescriptionNameHandler([this](const TChanDescription* source, bool) -> std::string {
-      if (source->Kind == ChanKind::Sensor && source->Number == 0) return "Time";
-      if (source->Kind == ChanKind::Sensor) return Acts.Box.ChannelName(static_cast<uint8_t>(source->Number));
-      if (source->Kind == ChanKind::NamedChannel) return "Variable " + source->Name;
-      return "????";
-    });
-    SetScreenCursorHandler([this](int32_t cursor) { Cursors.push_back(cursor); });
-    SetGetManualsDlgFactory([this](platform::HWND owner, const std::string& title, tOWLcollection& entries) {
-      return std::make_unique<TScriptedManuals>(*this, owner, title, entries);
+    harness::ChangeServices([this](TShellServices& s) {
+      s.MessageBox = [this](platform::HWND, const std::string& text, const std::string& caption, uint32_t flags) {
+        Shown.push_back({text, caption, flags});
+        if (Answers.empty()) return ModalResult::Ok;
+        const int32_t answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+      };
+      s.ChannelInfo = [this](uint8_t kind, uint16_t number, const std::string&) {
+        const auto at = Infos.find({kind, number});
+        return at == Infos.end() ? TChannelInfo{} : at->second;
+      };
+      s.ChannelObject = [this](uint8_t position) -> TObject* {
+        return Connected.count(position) ? &connectedObject_ : nullptr;
+      };
+      s.ChanDescriptionName = [this](const TChanDescription* source, bool) -> std::string {
+        if (source->Kind == ChanKind::Sensor && source->Number == 0) return "Time";
+        if (source->Kind == ChanKind::Sensor) return Acts.Box.ChannelName(static_cast<uint8_t>(source->Number));
+        if (source->Kind == ChanKind::NamedChannel) return "Variable " + source->Name;
+        return "????";
+      };
+      s.ScreenCursor = [this](int32_t cursor) { Cursors.push_back(cursor); };
+      s.GetManualsDlg = [this](platform::HWND owner, const std::string& title, tOWLcollection& entries) {
+        return std::make_unique<TScriptedManuals>(*this, owner, title, entries);
+      };
     });
     Infos[{ChanKind::Sensor, 0}] = TChannelInfo{0.0, 10.0, 2, "Time", "s"};
     Connected.insert(0);
@@ -170,11 +172,6 @@ protected:
 
   void TearDown() override {
     Acts.Tables.FreeAll();
-    SetGetManualsDlgFactory({});
-    SetScreenCursorHandler({});
-    SetChanDescriptionNameHandler({});
-    SetChannelObjectHandler({});
-    SetChannelInfoHandler({});
     MeasurementChangeFlag = true;
     InterfaceNotListed = false;
     SetMainWindowHandle(main_->Handle());

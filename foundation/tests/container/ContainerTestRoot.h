@@ -18,6 +18,7 @@
 #include "platform/rtl/StringList.h"
 #include "foundation/container/TemporaryFiles.h"
 
+#include "testing/RecordingShell.h"
 #include "testing/ScratchFolder.h"
 
 namespace container_test {
@@ -81,11 +82,13 @@ protected:
     platform::SetDeviceRoot(root_);
     std::filesystem::create_directories(root_ / "Temp");
     InitTempNames([] { return std::string("\\Temp"); }, "No temporary name is free");
-    SetShowMessageHandler([this](const std::string& text) { messages_.push_back(text); });
+    harness::ChangeServices([this](TShellServices& s) {
+      s.ShowMessage = [this](const std::string& text) { messages_.push_back(text); };
+    });
   }
 
   void TearDown() override {
-    SetShowMessageHandler({});
+    InstallShellServices({});
     TemporaryFiles().Clear();
     ::SetCharset(1);
     platform::SetDeviceRoot({});

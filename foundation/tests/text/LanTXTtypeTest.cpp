@@ -7,6 +7,7 @@
 #include "foundation/tests/text/LanguageFixture.h"
 #include "foundation/text/Langs.h"
 #include "foundation/text/NumberText.h"
+#include "testing/RecordingShell.h"
 
 namespace {
 
@@ -97,9 +98,11 @@ TEST_F(LanTXTtypeTest, MakingASetCurrentSetsTheSeparatorAndTheColumnLabels) {
 TEST_F(LanTXTtypeTest, UseKeywordLanguageSwitchesOrTellsTheUser) {
   LoadLanguage("[strings]\r\n432=No keywords\r\n");
   std::vector<std::string> shown;
-  SetMessageBoxHandler([&](platform::HWND, const std::string& text, const std::string& caption, uint32_t flags) {
-    shown.push_back(text + "|" + caption + "|" + std::to_string(flags));
-    return 1;
+  harness::ChangeServices([&](TShellServices& s) {
+    s.MessageBox = [&](platform::HWND, const std::string& text, const std::string& caption, uint32_t flags) {
+      shown.push_back(text + "|" + caption + "|" + std::to_string(flags));
+      return 1;
+    };
   });
 
   ASSERT_TRUE(UseKeywordLanguage("XX"));

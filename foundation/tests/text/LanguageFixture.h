@@ -21,7 +21,7 @@ protected:
     ReleaseLanguageFile();
     SetShowTextNumbers(false);
     SetKeywordTexts(nullptr);
-    SetMessageBoxHandler({});
+    InstallShellServices({});
     SetProgramFolder("");
     IniTestRoot::TearDown();
   }
