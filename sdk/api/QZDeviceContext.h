@@ -93,6 +93,8 @@ class QZDeviceContext {
   std::uint32_t recognised[4]{};
   QZPortState ports[4];
   std::uint32_t requestPending = 0;
+  // Transactions whose completion never came: recognition cannot trust what it did not hear.
+  std::uint32_t missedCompletions = 0;
   std::uint32_t presenceWord = 0;
   std::uint32_t fastMode = 0;
   FastStartBlock fastStart{};

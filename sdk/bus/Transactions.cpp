@@ -47,9 +47,13 @@ bool RunTransaction(platform::DeviceEvent& event, I2cRequestBlock& block, std::u
   if (!status) return false;
   platform::StoreSharedWord(status, 0);
   event.Reset();
-  if (QZDeviceContext* context = Library().context.get()) context->requestPending = 1;
+  QZDeviceContext* context = Library().context.get();
+  if (context) context->requestPending = 1;
   if (!SubmitBlock(block, read)) return false;
-  if (!event.Wait(waitMs)) return false;
+  if (!event.Wait(waitMs)) {
+    if (context) ++context->missedCompletions;
+    return false;
+  }
   return platform::LoadSharedWord(status) >= words;
 }
 

@@ -124,6 +124,7 @@ void RecognisePort(QZDeviceContext& context, std::uint32_t p, std::u16string& re
 
   QZSearchRecord* found = nullptr;
   Probe outcome = Probe::NoMatch;
+  const std::uint32_t missed = context.missedCompletions;
   for (QZSearchRecord& entry : context.database->searchTable) {
     // Nothing of the sensor bound before may stay while the next entry is tried.
     port.accessIndex = -1;
@@ -152,9 +153,9 @@ void RecognisePort(QZDeviceContext& context, std::uint32_t p, std::u16string& re
       report += u"N/A,";
     }
   }
-  if (result == BindResult::ReadFailed && outcome != Probe::NoMatch) {
-    // What the sensor said cannot be trusted: unbound, and not settled, so that detection
-    // reports the port again and the caller retries.
+  // What the sensor said cannot be trusted, or a probe went unanswered: unbound, and not
+  // settled, so that detection reports the port again and the caller retries.
+  if (outcome == Probe::NoMatch ? context.missedCompletions != missed : result == BindResult::ReadFailed) {
     port.accessIndex = -1;
     context.present[p] = 0;
   }
