@@ -147,13 +147,8 @@ TEST_F(RecognitionTest, FileEntryTextsAreCutToTheirFieldAndMissingOnesStayEmpty)
   PlugOnly(1, "Z20A");
   Settle();
   ASSERT_EQ(Text(info[1].infoFile), "current.html");
-  board->SetPlugged(1, false);
-  ASSERT_EQ(QZDetectSensor(), 1);
-  QZRecognizeSensor(info);
-  for (const auto& chip : platform::MakeSensorChips("Z20A", platform::Signal{})) board->AttachChip(1, chip.address, nullptr);
   static const platform::Signal force;
-  for (const auto& chip : platform::MakeSensorChips("K60A", force)) board->AttachChip(1, chip.address, chip.chip);
-  board->SetPlugged(1, true);
+  Swap(1, platform::MakeSensorChips("K60A", force));
   Settle();
 
   EXPECT_EQ(Text(info[1].code), "K60A");
@@ -161,4 +156,38 @@ TEST_F(RecognitionTest, FileEntryTextsAreCutToTheirFieldAndMissingOnesStayEmpty)
   EXPECT_EQ(info[1].fullName[63], 0);
   EXPECT_EQ(Text(info[1].infoFile), "") << "not the sensor's before";
   EXPECT_EQ(Text(info[1].subChannelName[0]), subName.substr(0, 39));
+}
+
+TEST_F(RecognitionTest, AFastSensorCountsItsPointsFromItsFactoryKind) {
+  const struct {
+    std::uint32_t m0, m16;
+    std::uint16_t h0, h1;
+    std::int32_t kind, points;
+  } cases[] = {
+      {5, 0, 0, 0, 26, 2},
+      {3, 0, 0, 0, 3, 3},
+      {2, 0, 0x0FF2, 0x3A70, 24, 2},
+      {0, 0, 0, 0, 24, 0},
+      {9, 24, 0, 0, 24, 0},  // a factory kind that is no count of points
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.m0);
+    platform::BoardConfig config;
+    config.ports[0].plugged = {{0}};
+    Start(config);
+    auto memory = std::make_shared<platform::RegisterChip>();
+    for (int i = 0; i < 4; ++i) memory->Set(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>("Z20A"[i]));
+    auto put = [&](int at, std::uint32_t value, int bytes) {
+      for (int i = 0; i < bytes; ++i) memory->Set(static_cast<std::uint8_t>(at + i), static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    put(128, c.m0, 4);
+    put(128 + 64, c.m16, 4);
+    put(128 + 32, c.h0, 2);
+    put(128 + 34, c.h1, 2);
+    board->AttachChip(0, 0x57, memory);
+    Settle();
+    EXPECT_EQ(Port(0).calibrationKind, c.kind);
+    EXPECT_EQ(info[0].calibrationPoints, c.points);
+    EXPECT_EQ(Port(0).highRateCapable, 0u) << "no mark in byte 4";
+  }
 }

@@ -11,6 +11,7 @@
 #include "platform/i2c/SimulatedSensors.h"
 #include "sdk/database/WideText.h"
 #include "sdk/tests/SdkFixture.h"
+#include "sdk/tests/engine/TestChips.h"
 
 class RecognitionTest : public SdkTest {
  protected:
@@ -45,6 +46,29 @@ class RecognitionTest : public SdkTest {
     }
     EXPECT_EQ(QZDetectSensor(), 0) << "settled";
     return passes;
+  }
+
+  // Unplugs the port and has that seen, then plugs in `chips` in place of what was there.
+  void Swap(int port, std::vector<platform::SensorChip> chips) {
+    board->SetPlugged(port, false);
+    EXPECT_EQ(QZDetectSensor(), 1);
+    QZRecognizeSensor(info);
+    EXPECT_EQ(info[port].status, 1);
+    for (std::uint32_t address = 0; address < 128; ++address) board->AttachChip(port, address, nullptr);
+    for (const auto& chip : chips) board->AttachChip(port, chip.address, chip.chip);
+    board->SetPlugged(port, true);
+  }
+
+  // A controller that is not in the database on the port, with its identity chip.
+  std::shared_ptr<TestController> PlugController(int port, std::string_view code) {
+    auto controller = std::make_shared<TestController>();
+    controller->Code(code);
+    platform::BoardConfig config;
+    config.ports[static_cast<std::size_t>(port)].plugged = {{0}};
+    Start(config);
+    board->AttachChip(port, 0x71, controller);
+    board->AttachChip(port, 0x00, std::make_shared<TestIdentity>(0x0123));
+    return controller;
   }
 
   template <std::size_t N>
