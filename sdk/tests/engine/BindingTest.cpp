@@ -11,8 +11,12 @@ using namespace bexil;
 
 namespace {
 
-void SetWord(QZPortState& port, std::size_t at, std::uint32_t value) { std::memcpy(port.calibrationMirror + at, &value, 4); }
-void SetHalf(QZPortState& port, std::size_t at, std::uint16_t value) { std::memcpy(port.calibrationMirror + at, &value, 2); }
+void SetWord(QZPortState& port, std::size_t at, std::uint32_t value) {
+  std::memcpy(port.calibrationMirror + at, &value, 4);
+}
+void SetHalf(QZPortState& port, std::size_t at, std::uint16_t value) {
+  std::memcpy(port.calibrationMirror + at, &value, 2);
+}
 float MirrorFloat(const QZPortState& port, std::size_t at) {
   float f;
   std::memcpy(&f, port.calibrationMirror + at, 4);
@@ -87,7 +91,8 @@ TEST_F(RecognitionTest, TheCurrentSensorBringsItsCalibrationMemory) {
   for (const auto& chip : platform::MakeSensorChips("Z20A", signal))
     if (chip.address == 0x57) memory = chip.chip;
   auto& registers = static_cast<platform::RegisterChip&>(*memory);
-  for (int b = 0; b < 128; ++b) EXPECT_EQ(port.calibrationMirror[b], registers.Get(static_cast<std::uint8_t>(128 + b))) << b;
+  for (int b = 0; b < 128; ++b)
+    EXPECT_EQ(port.calibrationMirror[b], registers.Get(static_cast<std::uint8_t>(128 + b))) << b;
 
   board->ClearLogs();
   QZRecognizeSensor(info);
@@ -178,7 +183,8 @@ TEST_F(RecognitionTest, AFastSensorCountsItsPointsFromItsFactoryKind) {
     auto memory = std::make_shared<platform::RegisterChip>();
     for (int i = 0; i < 4; ++i) memory->Set(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>("Z20A"[i]));
     auto put = [&](int at, std::uint32_t value, int bytes) {
-      for (int i = 0; i < bytes; ++i) memory->Set(static_cast<std::uint8_t>(at + i), static_cast<std::uint8_t>(value >> (8 * i)));
+      for (int i = 0; i < bytes; ++i)
+        memory->Set(static_cast<std::uint8_t>(at + i), static_cast<std::uint8_t>(value >> (8 * i)));
     };
     put(128, c.m0, 4);
     put(128 + 64, c.m16, 4);

@@ -221,3 +221,52 @@ TEST_F(RecognitionTest, ABarometerControllerStreamsItsCoefficients) {
   const std::int32_t defaults[12] = {9251, -1304, -14339, 33685, 25075, 27554, 5498, 72, -32768, -11075, 2432, 0};
   for (int i = 0; i < 12; ++i) EXPECT_EQ(static_cast<std::int32_t>(Port(1).chipParameters[i]), defaults[i]) << i;
 }
+
+TEST_F(RecognitionTest, CommandSensorsAreWokenAndPutToSleep) {
+  auto c = PlugController(1, "K60A");  // bound through the force sensor's entry
+  c->memory[0x12] = 0x01;
+  c->memory[0x70] = 0x02;
+  c->memory[0x71] = 0x03;
+  Settle();
+  using Bytes = std::vector<std::uint8_t>;
+  auto traffic = [&] {
+    std::vector<std::pair<bool, Bytes>> out;
+    for (const auto& t : board->BusLog()) {
+      EXPECT_EQ(t.address, 0x71u);
+      out.push_back({t.write, t.bytes});
+    }
+    return out;
+  };
+
+  board->ClearLogs();
+  WakeCommandSensors(Context());
+  const std::vector<std::pair<bool, Bytes>> wake = {
+      {true, {0x01, 0x12, 'R'}}, {false, {0x01}}, {true, {0x01, 0x70, 'R'}}, {false, {0x02}},
+      {true, {0x01, 0x71, 'R'}}, {false, {0x03}}, {true, {0x03, 0x02, 0x01, 0x53}}};
+  EXPECT_EQ(traffic(), wake);
+  board->ClearLogs();
+  SleepCommandSensors(Context());
+  EXPECT_EQ(traffic(), (std::vector<std::pair<bool, Bytes>>{{true, {'s'}}}));
+
+  // A port no longer present is left alone.
+  Context().present[1] = 0;
+  board->ClearLogs();
+  WakeCommandSensors(Context());
+  EXPECT_TRUE(board->BusLog().empty());
+}
+
+TEST_F(RecognitionTest, TheControllerIsWokenWithItsPatternBeforeItsMemoryIsRead) {
+  PlugOnly(1, "K3CA");
+  clock.Advance(250);
+  ASSERT_EQ(QZDetectSensor(), 1);
+  board->ClearLogs();
+  ASSERT_EQ(QZRecognizeSensor(info), 1);
+  std::vector<platform::BusTransfer> identity;
+  for (const auto& t : board->BusLog())
+    if (t.address == 0) identity.push_back(t);
+  ASSERT_EQ(identity.size(), 2u);
+  EXPECT_FALSE(identity[0].write);
+  EXPECT_EQ(identity[0].bytes.size(), 2u);
+  EXPECT_TRUE(identity[1].write);
+  EXPECT_EQ(identity[1].bytes, (std::vector<std::uint8_t>{0x71, 0xA5, 0x5A}));
+}

@@ -99,6 +99,18 @@ TEST_F(RecognitionTest, TheBundledBoardShowsEverySensorAsItself) {
     EXPECT_EQ(table->reg[e], s.reg);
   }
   EXPECT_EQ(Library().portsPrepared, 0);
+
+  // Only the voltage sensor reads faster than 1000 Hz, and it is no fast "Z" sensor.
+  const int kinds[4] = {1, 0, 0, 0};
+  for (std::uint32_t p = 0; p < 4; ++p) EXPECT_EQ(PortKind(Context(), p), kinds[p]) << p;
+
+  // A unit change sets up the chip again only for the sensors of type 1 that have a set-up.
+  board->ClearLogs();
+  EXPECT_TRUE(SetupAfterUnitChange(Context(), 1));
+  EXPECT_TRUE(board->BusLog().empty()) << "a controller sensor";
+  EXPECT_TRUE(SetupAfterUnitChange(Context(), 2));
+  ASSERT_FALSE(board->BusLog().empty());
+  EXPECT_EQ(board->BusLog().front().address, 0x77u) << "the barometer's coefficients";
 }
 
 TEST_F(RecognitionTest, PortsEmptySinceTheStartGiveNothingToRecognise) {

@@ -46,7 +46,8 @@ class TestController final : public platform::BusChip {
   }
   // Least significant byte first, as the controller keeps values.
   void Value(std::uint8_t at, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) memory[static_cast<std::uint8_t>(at + i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (int i = 0; i < bytes; ++i)
+      memory[static_cast<std::uint8_t>(at + i)] = static_cast<std::uint8_t>(value >> (8 * i));
   }
   void Float(std::uint8_t at, float value) { Value(at, std::bit_cast<std::uint32_t>(value), 4); }
 
