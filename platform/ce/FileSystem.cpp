@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -143,6 +144,30 @@ bool ProcFdAvailable() {
 
 }  // namespace
 
+namespace {
+
+std::mutex gFaultMutex;
+SafeWriteFaults gFaults;
+
+// Whether the fault hook makes this write (or this commit) fail.
+bool InjectedWriteFault() {
+  std::lock_guard<std::mutex> lock(gFaultMutex);
+  if (gFaults.failWrite <= 0) return false;
+  return --gFaults.failWrite == 0;
+}
+
+bool InjectedCommitFault() {
+  std::lock_guard<std::mutex> lock(gFaultMutex);
+  return gFaults.failCommit;
+}
+
+}  // namespace
+
+void SetSafeWriteFaults(const SafeWriteFaults& faults) {
+  std::lock_guard<std::mutex> lock(gFaultMutex);
+  gFaults = faults;
+}
+
 namespace detail {
 
 // The temporary file behind a safe write. Unnamed (O_TMPFILE) where the host allows, so that a
@@ -197,6 +222,7 @@ public:
 
   void Write(const void* data, std::size_t size) {
     if (fd_ < 0) Throw("the file is closed", ERROR_INVALID_PARAMETER);
+    if (InjectedWriteFault()) Throw("the disk is full", ERROR_DISK_FULL);
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
       ssize_t n = ::write(fd_, p, size);
@@ -211,6 +237,7 @@ public:
 
   void Commit() {
     if (fd_ < 0) Throw("the file is closed", ERROR_INVALID_PARAMETER);
+    if (InjectedCommitFault()) Throw("the disk is full", ERROR_DISK_FULL);
     if (::fsync(fd_) != 0) ThrowErrno(errno);
     if (name_.empty()) {
       const std::string self = "/proc/self/fd/" + std::to_string(fd_);

@@ -113,4 +113,13 @@ private:
 // The whole file in one go, as SafeFileWriter writes it; raises FileError.
 void WriteFileSafely(std::string_view path, std::string_view bytes);
 
+// Test hook: safe writes fail as on a full disk. With failWrite n > 0 the n-th Write from now on
+// raises FileError (ERROR_DISK_FULL); with failCommit every Commit raises before the rename.
+// Either way the old file is kept. The default record turns the faults off again.
+struct SafeWriteFaults {
+  int failWrite = 0;
+  bool failCommit = false;
+};
+void SetSafeWriteFaults(const SafeWriteFaults& faults);
+
 }  // namespace platform

@@ -207,6 +207,33 @@ TEST_F(DeviceRootTest, AnUncommittedOrRefusedSafeWriteLeavesEverythingAsItWas) {
   EXPECT_EQ(Names("Data"), (std::set<std::string>{"s.ini", "Folder"}));
 }
 
+TEST_F(DeviceRootTest, InjectedWriteAndCommitFaultsKeepTheOldFile) {
+  MakeFile("Data/s.ini", "old");
+  struct Case {
+    SafeWriteFaults faults;
+    int failingWrite;  // 0: the commit fails
+  } cases[] = {{{1, false}, 1}, {{2, false}, 2}, {{0, true}, 0}};
+  for (const Case& c : cases) {
+    SetSafeWriteFaults(c.faults);
+    int writes = 0;
+    try {
+      SafeFileWriter writer("\\Data\\s.ini");
+      for (; writes < 3; ++writes) writer.Write("new ");
+      writer.Commit();
+      ADD_FAILURE() << "no fault";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.Code(), ERROR_DISK_FULL);
+    }
+    EXPECT_EQ(writes, c.failingWrite == 0 ? 3 : c.failingWrite - 1);
+    EXPECT_EQ(Content("Data/s.ini"), "old");
+    EXPECT_EQ(Names("Data"), (std::set<std::string>{"s.ini"}));
+  }
+  // A write fault fires once; the default record turns the commit fault off.
+  SetSafeWriteFaults({});
+  WriteFileSafely("\\Data\\s.ini", "new");
+  EXPECT_EQ(Content("Data/s.ini"), "new");
+}
+
 // The writes run in a child process so that the host's limits and signals hit only it.
 TEST_F(DeviceRootTest, AFailingWriteKeepsTheOldFileAndReachesTheCaller) {
   MakeFile("Data/r.qxr", "old result");
