@@ -1,6 +1,7 @@
 // The binary container reader on arbitrary bytes: every section and item the bytes hold is
 // read with every typed read, as text parts, as a raw section and as a file reference, and
-// every embedded-data section is extracted in each storage mode. Internal errors are the
+// every embedded-data section is extracted in each storage mode; the bytes are also read as a
+// project description with its picture. Internal errors are the
 // reader's answer to wrong types; anything else (a crash, a leak, a hang, a read outside the
 // data, a file written outside the temporary folder) is a fault.
 //
@@ -20,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "document/file/Project.h"
+#include "document/tools/ExampleProject.h"
 #include "foundation/container/BinaryConfigFile.h"
 #include "foundation/container/BinaryRecords.h"
 #include "foundation/text/CodePages.h"
@@ -193,12 +196,19 @@ void WriteProject() {
   f.Close();
 }
 
+// A project description as the device reads it, with its embedded picture.
+void WriteProjectDescriptionSeed() {
+  MakeFile("seed/pics/title.bmp", DrawExampleBitmap(8, 6));
+  WriteProjectDescription("\\QXAProject.qxs", {"First line", "Second line"}, "EN", "", 1, "\\seed\\pics\\title.bmp");
+}
+
 void WriteSeeds(const std::filesystem::path& folder) {
   WriteActivity();
   WriteResult();
   WriteProject();
+  WriteProjectDescriptionSeed();
   std::filesystem::create_directories(folder);
-  for (const char* name : {"activity.qxa", "result.qxr", "project.qxs"})
+  for (const char* name : {"activity.qxa", "result.qxr", "project.qxs", "QXAProject.qxs"})
     std::filesystem::copy_file(gRoot / name, folder / name, std::filesystem::copy_options::overwrite_existing);
 }
 
@@ -228,17 +238,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::ofstream(gRoot / "fuzz.qxa", std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  for (const char* name : {"fuzz.qxa", "fuzz.qxs"})
+    std::ofstream(gRoot / name, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   TStringList extracted;
   {
     tBinaryConfigFile f("\\fuzz.qxa", false, &extracted);
     ReadEverything(f, data, size);
   }
+  // A project never raises; it deletes what it extracted.
+  TProject::CreateFromFile("\\fuzz.qxs", true);
   // Extraction stays in the temporary folder: nothing new may appear beside it.
   for (const auto& e : std::filesystem::directory_iterator(gRoot)) {
     const std::string name = e.path().filename();
-    if (name != "Temp" && name != "fuzz.qxa" && name != "seed" && name != ".kesto") std::abort();
+    if (name != "Temp" && name != "fuzz.qxa" && name != "fuzz.qxs" && name != "seed" && name != ".kesto")
+      std::abort();
   }
   DeleteTemporaryFiles(extracted);
   TemporaryFiles().Clear();

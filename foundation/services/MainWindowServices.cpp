@@ -95,6 +95,14 @@ void SetScreenCursor(int32_t Cursor) {
 
 int32_t ExecuteDialog(std::unique_ptr<TModalDialog> Dialog) {
   if (!Dialog) return ModalResult::Cancel;
-  if (const auto services = ShellServices(); services->CloseSplash) services->CloseSplash();
+  CloseSplash();
   return Dialog->ShowModal();
+}
+
+void ShowSplash() {
+  if (const auto services = ShellServices(); services->ShowSplash) services->ShowSplash();
+}
+
+void CloseSplash() {
+  if (const auto services = ShellServices(); services->CloseSplash) services->CloseSplash();
 }

@@ -73,7 +73,8 @@ struct TShellServices {
   std::function<TObject*(uint8_t Position)> ChannelObject;
   // SetScreenCursor
   std::function<void(int32_t Cursor)> ScreenCursor;
-  // ExecuteDialog: what closes the start-up splash.
+  // ShowSplash, and CloseSplash (also called by ExecuteDialog).
+  std::function<void()> ShowSplash;
   std::function<void()> CloseSplash;
 
   // What the tables ask of the panes and of the measurement settings.
@@ -154,3 +155,8 @@ void SetScreenCursor(int32_t Cursor);
 // Closes the start-up splash, shows the dialog modally, frees it and answers its modal result; a
 // nil dialog answers ModalResult::Cancel.
 int32_t ExecuteDialog(std::unique_ptr<TModalDialog> Dialog);
+
+// The start picture in its own topmost window, and closing it again (harmless when it is not
+// shown). Nothing happens before the shell has installed its services.
+void ShowSplash();
+void CloseSplash();

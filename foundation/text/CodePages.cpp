@@ -236,7 +236,7 @@ std::string OemToAnsi(std::string_view text, const TByteMap* dosToWindows) {
   return out;
 }
 
-std::u16string Utf8ToUtf16(std::string_view text) {
+std::u16string Utf8ToUtf16(std::string_view text, char16_t replacement) {
   std::u16string out;
   out.reserve(text.size());
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -247,7 +247,7 @@ std::u16string Utf8ToUtf16(std::string_view text) {
       continue;
     }
     uint32_t code = DecodeMultiByte(p, end);
-    if (code == kBad || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
+    if (code == kBad || (code >= 0xD800 && code <= 0xDFFF)) code = replacement;
     if (code >= 0x10000) {
       code -= 0x10000;
       out += static_cast<char16_t>(0xD800 + (code >> 10));
@@ -259,7 +259,7 @@ std::u16string Utf8ToUtf16(std::string_view text) {
   return out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view text) {
+std::string Utf16ToUtf8(std::u16string_view text, char16_t replacement) {
   std::string out(text.size() * 3, '\0');
   char* o = out.data();
   for (size_t i = 0; i < text.size(); ++i) {
@@ -267,7 +267,7 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       u = 0x10000 + ((u - 0xD800) << 10) + (text[++i] - 0xDC00);
     } else if (u >= 0xD800 && u <= 0xDFFF) {
-      u = 0xFFFD;
+      u = replacement;
     }
     o = PutUtf8(o, u);
   }

@@ -37,6 +37,7 @@ std::string Utf8ToCodePage(std::string_view text, const TUnicodeToByteMap* map =
 std::string AnsiToOem(std::string_view text, const TByteMap* windowsToDos = nullptr);
 std::string OemToAnsi(std::string_view text, const TByteMap* dosToWindows = nullptr);
 
-// UTF-8 <-> UTF-16 for the system's wide-character calls; a malformed sequence becomes U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view text);
-std::string Utf16ToUtf8(std::u16string_view text);
+// UTF-8 <-> UTF-16 for the system's wide-character calls; a malformed sequence (an unpaired
+// surrogate in UTF-16) becomes the replacement character.
+std::u16string Utf8ToUtf16(std::string_view text, char16_t replacement = 0xFFFD);
+std::string Utf16ToUtf8(std::u16string_view text, char16_t replacement = 0xFFFD);

@@ -97,6 +97,17 @@ void WriteLanguage() {
   ini.UpdateFile();
 }
 
+// The older form of a project description.
+void WriteProject() {
+  TConfigFileObj f("\\project.kpr", true);
+  f.BeginSection("Description", -1);
+  f.WriteString("Bitmap", "%title.bmp");
+  f.BeginSection("Text", -1);
+  f.WriteText("First steps with the data-logger.\r\n\r\nOpen an activity to begin.");
+  f.EndSection();
+  f.Close();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +123,7 @@ int main(int argc, char** argv) {
     WriteSettings();
     WriteConstants();
     WriteLanguage();
+    WriteProject();
     // The same settings behind a byte-order mark, as other editors save them.
     std::ifstream in(folder / "settings.ini", std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), {}};

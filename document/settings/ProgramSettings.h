@@ -1,0 +1,71 @@
+#pragma once
+// The program-wide settings record of the device program: filled once at start-up, before any
+// window exists, from the product file "Kesto.ini" and the local file "KestoLocal.ini" of the
+// program folder; the preferences and favourites go back into the local file at the end.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TProgramSettings {
+  // With its trailing "\" ("\AppFlash\KestoCE\").
+  std::string ProgramFolder;
+  std::string LocalSettingsFile;
+  // The current project folder; the only folder that changes during the run.
+  std::string ProjectFolder;
+  std::string StartFolder;
+  std::string BoxesFolder;
+  std::string BoxesResourcesFolder;
+  std::string ResourcesFolder;
+  std::string ResultsFolder;
+  std::vector<std::string> LibraryPaths;
+  // Made by the loader's last step; absent while loading stopped before it.
+  std::optional<std::vector<std::string>> Favorites;
+  uint8_t StartLocation = 0;
+  bool Autofileopen = false;
+  bool WithNumbers = false;
+  std::string DefaultBoxName;
+  uint16_t UpdateTimer = 200;  // milliseconds
+  bool CompressRichTexts = true;
+  bool ForwardTimeInterval = false;
+  bool ShowNewActButton = false;
+  bool UseActivityLangugeForUTF8 = true;
+  // 0 the program's decimal separator, 1 the system's, 2 ClipDecimalChar.
+  uint8_t ClipDecimalPoint = 0;
+  char ClipDecimalChar = '.';
+  // Cleared by the "/X" switch: activities open without their interface driver.
+  bool OpenInterfaces = true;
+  // The main window's poll interval while no interface is open.
+  static constexpr uint16_t PollIntervalWithoutInterface = 50;
+};
+
+extern TProgramSettings ProgramSettings;
+
+// Fills ProgramSettings, loads the language files and checks the folders; false after the
+// message that says what is missing.
+bool LoadSettings();
+// Writes the preferences and the favourites into the local file; other sections, keys, comments
+// and blank lines stay. Failures are only logged: a failed save keeps the old file whole.
+void SaveLocalSettings();
+
+// The system message box of start-up, shown without an owner after the splash is closed; with
+// no box installed, text and caption go to the debug output. Flags: 0x30, 0x40 or 0.
+void ShowStartupMessage(const std::string& Text, const std::string& Caption, uint32_t Flags);
+
+// "<key>" becomes the language text of key in section "Kestolocal.ini"; any other text, or a key
+// without a text, stays as it is.
+std::string TranslateLocalSettingText(const std::string& Text);
+// The program-wide translation of texts of the local settings file (interface names of its
+// board list); empty until the language is loaded.
+extern std::function<std::string(const std::string&)> LocalTextHook;
+
+// Opens the sensor-library texts ("LIB-" + code + ".laf" of the program folder); false when they
+// do not load. Until the interface layer installs its own, the file only has to load as a
+// language file. An empty opener puts that default back.
+using TSensorLibraryTextsOpener = std::function<bool(const std::string& FileName)>;
+bool OpenSensorLibraryTexts(const std::string& FileName);
+void SetSensorLibraryTextsOpener(TSensorLibraryTextsOpener Opener);
+
+// Empties the record, the hook and the language state the loader set (tests, program end).
+void ResetProgramSettings();
