@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::int64_t MaxCsvBytes = 64 << 20;
 constexpr std::int64_t MaxFileBytes = 1 << 20;
+constexpr std::int64_t MaxNmeaBytes = 1 << 20;
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -140,6 +141,8 @@ class Parser {
       port.sensor = std::string(value);
     } else if (key == "file") {
       s.points = Csv(value);
+    } else if (key == "nmea") {
+      port.nmea = NmeaGroups(ReadDeviceFile(value, MaxNmeaBytes));
     } else if (key == "seed") {
       s.seed = Unsigned(value);
     } else if (auto* field = SignalNumber(s, key)) {
@@ -219,19 +222,26 @@ class Parser {
     return out;
   }
 
-  std::vector<std::pair<double, double>> Csv(std::string_view path) {
+  std::string ReadDeviceFile(std::string_view path, std::int64_t limit) {
     const std::string devicePath(path);
     try {
       const std::int64_t size = GetFileSize(devicePath);
       if (size < 0) Fail("cannot read " + Quote(devicePath));
-      if (size > MaxCsvBytes) Fail(Quote(devicePath) + " is too large");
+      if (size > limit) Fail(Quote(devicePath) + " is too large");
       std::string text;
       if (!ReadWholeFile(devicePath, text)) Fail("cannot read " + Quote(devicePath));
-      return ParseSignalCsv(text);
+      return text;
     } catch (const PathError& e) {
       Fail(e.what());
+    }
+  }
+
+  std::vector<std::pair<double, double>> Csv(std::string_view path) {
+    const std::string text = ReadDeviceFile(path, MaxCsvBytes);
+    try {
+      return ParseSignalCsv(text);
     } catch (const std::invalid_argument& e) {
-      Fail(Quote(devicePath) + ", " + e.what());
+      Fail(Quote(std::string(path)) + ", " + e.what());
     }
   }
 

@@ -30,6 +30,7 @@ struct PortConfig {
   std::vector<PlugInterval> plugged;  // empty: never plugged
   Signal signal;
   std::string sensor;  // the code of a simulated sensor (SimulatedSensors.h); empty: no chips
+  std::vector<std::string> nmea;  // what a GPS receiver sends, one group a second (`Nmea` file)
 };
 
 struct BoardConfig {
@@ -49,7 +50,8 @@ class HardwareFileError : public std::runtime_error {
   int line_;
 };
 
-// Throws HardwareFileError. CSV signals name a device path, read when the file is parsed.
+// Throws HardwareFileError. CSV signals and NMEA texts name a device path, read when the file
+// is parsed.
 BoardConfig ParseHardwareFile(std::string_view text);
 
 // The device root's hardware file; the default board (nothing plugged) when there is none.

@@ -60,7 +60,7 @@ SimulatedBoard::SimulatedBoard(BoardConfig config, Clock& clock)
     ports_[p].plugged = config_.ports[p].plugged;
     ports_[p].signal = config_.ports[p].signal;
     // The chips read the port's signal, which lives as long as the board.
-    for (SensorChip& c : MakeSensorChips(config_.ports[p].sensor, ports_[p].signal))
+    for (SensorChip& c : MakeSensorChips(config_.ports[p].sensor, ports_[p].signal, config_.ports[p].nmea))
       ports_[p].chips[c.address] = std::move(c.chip);
   }
 }

@@ -241,10 +241,49 @@ std::vector<SensorChip> Controller(const ControllerSensor& sensor, const std::ar
           {0x00, std::make_shared<IdentityChip>(sensor.identity)}};
 }
 
+// --- GPS receiver ----------------------------------------------------------------------------
+
+// A read of one byte is the start of a sentence; a burst is the second's group, zero-padded.
+class GpsChip final : public BusChip {
+ public:
+  explicit GpsChip(std::vector<std::string> groups) : groups_(std::move(groups)) {}
+  bool Write(std::span<const std::uint8_t>, double) override { return true; }
+  bool Read(std::span<std::uint8_t> out, double seconds) override {
+    std::fill(out.begin(), out.end(), std::uint8_t{0});
+    if (out.size() == 1) {
+      out[0] = '$';
+    } else if (!groups_.empty()) {
+      const auto second = static_cast<std::uint64_t>(std::max(seconds, 0.0));
+      const std::string& group = groups_[second % groups_.size()];
+      std::copy_n(group.begin(), std::min(group.size(), out.size()), out.begin());
+    }
+    return true;
+  }
+
+ private:
+  std::vector<std::string> groups_;
+};
+
 }  // namespace
 
+std::vector<std::string> NmeaGroups(std::string_view text) {
+  constexpr std::string_view Rmc = "$GPRMC";
+  constexpr std::string_view Blank = "\r\n \t";
+  std::vector<std::string> groups;
+  std::size_t start = 0;
+  // The first RMC opens the first group together with whatever comes before it.
+  if (const std::size_t first = text.find(Rmc); first != std::string_view::npos) {
+    for (std::size_t at = text.find(Rmc, first + 1); at != std::string_view::npos; at = text.find(Rmc, at + 1)) {
+      groups.emplace_back(text.substr(start, at - start));
+      start = at;
+    }
+  }
+  if (text.find_first_not_of(Blank, start) != std::string_view::npos) groups.emplace_back(text.substr(start));
+  return groups;
+}
+
 const std::vector<std::string>& SimulatedSensorCodes() {
-  static const std::vector<std::string> codes = {"C10A", "C77A", "Z20A", "K60A", "K51A", "K3CA"};
+  static const std::vector<std::string> codes = {"C10A", "C77A", "Z20A", "K60A", "K51A", "K3CA", "C42A"};
   return codes;
 }
 
@@ -253,8 +292,10 @@ bool IsSimulatedSensor(std::string_view code) {
   return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-std::vector<SensorChip> MakeSensorChips(std::string_view code, const Signal& signal) {
+std::vector<SensorChip> MakeSensorChips(std::string_view code, const Signal& signal,
+                                        const std::vector<std::string>& nmea) {
   const Signal* s = &signal;
+  if (code == "C42A") return {{0x42, std::make_shared<GpsChip>(nmea)}};
   if (code == "C10A") {
     auto identity = std::make_shared<RegisterChip>();
     identity->Set(0, 0x10);

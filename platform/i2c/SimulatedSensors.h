@@ -10,6 +10,8 @@
 //   K60A  force, K51A humidity, K3CA pH: sensor controllers at 0x71 (the pH sensor describes
 //         itself from its memory); force and pH signals are raw counts, humidity the relative
 //         humidity in % at 20.0 C
+//   C42A  GPS receiver at 0x42: a one-byte read answers '$', a longer one the current board
+//         second's group of NMEA sentences, zero-padded
 //
 // README.md in this folder gives the controllers' protocol.
 #include <cstdint>
@@ -33,7 +35,13 @@ const std::vector<std::string>& SimulatedSensorCodes();
 bool IsSimulatedSensor(std::string_view code);
 
 // The chips of the sensor with that code (none for an unknown code). They read what the sensor
-// measures from `signal` at the time of each transfer; the signal must outlive them.
-std::vector<SensorChip> MakeSensorChips(std::string_view code, const Signal& signal);
+// measures from `signal` at the time of each transfer; the signal must outlive them. The GPS
+// receiver sends `nmea`'s groups, one each board second, over and over.
+std::vector<SensorChip> MakeSensorChips(std::string_view code, const Signal& signal,
+                                        const std::vector<std::string>& nmea = {});
+
+// A receiver's NMEA text cut into the groups it sends each second: a group begins at each RMC
+// sentence (what comes before the first belongs to the first group).
+std::vector<std::string> NmeaGroups(std::string_view text);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "sdk/api/QZDeviceContext.h"
 #include "sdk/bus/DriverAccess.h"
 #include "sdk/api/ExportGuard.h"
+#include "sdk/conversion/ConversionState.h"
 #include "sdk/database/WideText.h"
 #include "platform/ce/NamedEvent.h"
 
@@ -38,6 +39,7 @@ int32_t Open(const char16_t* xmlPath) {
     context->database = MakeSensorDatabase();
     if (!context->database) throw std::bad_alloc();
     library.context = std::move(context);
+    ClearGpsMemory();
   } catch (const std::bad_alloc&) {
     library.lastError = QZ_ERR_NOMEMORY;
     return 0;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "sdk/bus/DriverAccess.h"
+#include "sdk/conversion/ConversionState.h"
 
 namespace bexil {
 
@@ -129,6 +130,7 @@ void ResetLibraryState() {
   LibraryState& state = Library();
   state.context.reset();
   state = LibraryState{};
+  ResetConversionState();
 }
 
 }  // namespace bexil

@@ -166,6 +166,12 @@ TEST(HardwareFile, CsvFilesAreDevicePathsInsideTheRoot) {
   EXPECT_THROW(ParseHardwareFile("[Port2]\nSignal = csv\nFile = \\..\\..\\etc\\passwd\n"), HardwareFileError);
   EXPECT_THROW(ParseHardwareFile("[Port2]\nSignal = csv\nFile = \\DataFlash\\missing.csv\n"), HardwareFileError);
 
+  std::ofstream(root / "DataFlash" / "Fix.nmea") << "$GPRMC,1\r\n$GPGGA,1\r\n$GPRMC,2\r\n";
+  const BoardConfig gps = ParseHardwareFile("[Port1]\nSensor = C42A\nNmea = \\DataFlash\\fix.nmea\n");
+  EXPECT_EQ(gps.ports[1].nmea, (std::vector<std::string>{"$GPRMC,1\r\n$GPGGA,1\r\n", "$GPRMC,2\r\n"}));
+  EXPECT_THROW(ParseHardwareFile("[Port1]\nNmea = \\..\\outside.nmea\n"), HardwareFileError);
+  EXPECT_THROW(ParseHardwareFile("[Port1]\nNmea = \\DataFlash\\missing.nmea\n"), HardwareFileError);
+
   std::ofstream(root / "hardware.ini") << "[Port0]\nPlugged = 0-\n";
   EXPECT_EQ(LoadHardwareFile().ports[0].plugged.size(), 1u);
 

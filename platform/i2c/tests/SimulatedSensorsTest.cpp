@@ -50,13 +50,14 @@ class SimulatedSensorTest : public BoardTest {
 TEST_F(SimulatedSensorTest, EachSensorAnswersItsOwnIdentityAndNoOther) {
   struct Case {
     const char* code;
-    std::uint32_t voltageId, barometerId, memoryCode, controllerCode;
+    std::uint32_t voltageId, barometerId, memoryCode, controllerCode, gpsStart;
   };
   const std::uint32_t none8 = 0xFF, none32 = 0xFFFFFFFF;
   const Case cases[] = {
-      {"C10A", 0x10, none8, none32, none32},        {"C77A", none8, 0x55, none32, none32},
-      {"Z20A", none8, none8, 0x5A323041, none32},   {"K60A", none8, none8, none32, 0x4B363041},
-      {"K51A", none8, none8, none32, 0x4B353141},   {"K3CA", none8, none8, none32, 0x4B334341},
+      {"C10A", 0x10, none8, none32, none32, none8},      {"C77A", none8, 0x55, none32, none32, none8},
+      {"Z20A", none8, none8, 0x5A323041, none32, none8}, {"K60A", none8, none8, none32, 0x4B363041, none8},
+      {"K51A", none8, none8, none32, 0x4B353141, none8}, {"K3CA", none8, none8, none32, 0x4B334341, none8},
+      {"C42A", none8, none8, none32, none32, '$'},
   };
   ASSERT_EQ(SimulatedSensorCodes().size(), std::size(cases));
   for (const Case& c : cases) {
@@ -66,6 +67,7 @@ TEST_F(SimulatedSensorTest, EachSensorAnswersItsOwnIdentityAndNoOther) {
     EXPECT_EQ(Read(0x77, 1, 0xD0), c.barometerId);
     EXPECT_EQ(Read(0x57, 4, 0x00), c.memoryCode);
     EXPECT_EQ(Code(), c.controllerCode);
+    EXPECT_EQ(Read(0x42, 1), c.gpsStart);
   }
   EXPECT_TRUE(MakeSensorChips("C99X", Signal{}).empty());
 }
@@ -147,4 +149,38 @@ TEST_F(SimulatedSensorTest, ControllersHoldTheirCalibrationAndMeasureLeastSignif
 
   board->SetPlugged(2, false);
   EXPECT_EQ(Read(0x71, 2), 0xFFFFu) << "unplugged, nothing answers";
+}
+
+TEST_F(SimulatedSensorTest, TheGpsReceiverSendsOneGroupASecondZeroPadded) {
+  const std::string rmc1 = "$GPRMC,000001,A,5213.5000,N,00453.0000,E,0,0,010124,,*00\r\n";
+  const std::string gga1 = "$GPGGA,000001,5213.5000,N,00453.0000,E,1,08,0.9,12.0,M,46.9,M,,*00\r\n";
+  const std::string rmc2 = "$GPRMC,000002,V,,,,,,,010124,,*00\r\n";
+  const auto groups = NmeaGroups("$GPGSV,lead\r\n" + rmc1 + gga1 + rmc2 + "\r\n");
+  ASSERT_EQ(groups.size(), 2u) << "a group begins at each RMC; the lead belongs to the first";
+  EXPECT_EQ(groups[0], "$GPGSV,lead\r\n" + rmc1 + gga1);
+  EXPECT_EQ(groups[1], rmc2 + "\r\n");
+  EXPECT_EQ(NmeaGroups(gga1 + gga1).size(), 1u);
+  EXPECT_TRUE(NmeaGroups("\r\n").empty());
+
+  BoardConfig config = Plugged(2);
+  config.ports[2].sensor = "C42A";
+  config.ports[2].nmea = groups;
+  MakeBoard(config);
+  PortBuffers wide(125);
+  auto burst = [&](double seconds) {
+    clock.Advance(static_cast<std::int64_t>(seconds * 1e6) - clock.Microseconds());
+    I2cRequestBlock b = Single(2, SCC_READ_NOADDRESS_DATA, 500, 0x42, {0xFF}, wide);
+    EXPECT_TRUE(Send(IOCTL_I2C0_READ, b));
+    std::string bytes(reinterpret_cast<const char*>(wide.data.Words()), 500);
+    return bytes;
+  };
+  std::string bytes = burst(0.5);
+  EXPECT_EQ(bytes.substr(0, groups[0].size()), groups[0]);
+  EXPECT_EQ(bytes.find_first_not_of('\0', groups[0].size()), std::string::npos) << "zero-padded";
+  EXPECT_EQ(burst(1.2).substr(0, rmc2.size()), rmc2);
+  EXPECT_EQ(burst(2.0).substr(0, groups[0].size()), groups[0]) << "the groups repeat";
+  // A group longer than the read is cut to it.
+  config.ports[2].nmea = {std::string(600, 'x')};
+  MakeBoard(config);
+  EXPECT_EQ(burst(3.0), std::string(500, 'x'));
 }

@@ -91,7 +91,7 @@ TEST_F(SampleSensorsTest, EverySimulatedSensorMatchesItsEntry) {
     std::int32_t family;
   } cases[] = {
       {"C10A", "SC_VOLTAGE", 1}, {"C77A", "SC_BAROMETER_TYPEC", 1}, {"Z20A", "SC_CURRENT", 6},
-      {"K60A", "SC_FORCE", 3},   {"K51A", "SC_HUMIDITY", 3},
+      {"K60A", "SC_FORCE", 3},   {"K51A", "SC_HUMIDITY", 3},         {"C42A", "SC_GPS", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);

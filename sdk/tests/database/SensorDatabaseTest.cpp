@@ -84,7 +84,8 @@ TEST_F(SdkTest, TheSampleFileOpensIntoTheDatabase) {
   EXPECT_EQ(Text(db.units[48].id), u"Unit_049");
   EXPECT_EQ(Text(db.units[10].name), u"Relative humidi") << "cut to its field";
 
-  const std::vector<std::string> ids = {"SC_VOLTAGE", "SC_BAROMETER_TYPEC", "SC_CURRENT", "SC_FORCE", "SC_HUMIDITY"};
+  const std::vector<std::string> ids = {"SC_VOLTAGE", "SC_BAROMETER_TYPEC", "SC_CURRENT", "SC_FORCE", "SC_HUMIDITY",
+                                        "SC_GPS"};
   ASSERT_EQ(db.sensorIds, ids);
   ASSERT_EQ(db.accessTable.size(), ids.size() + 4);
   EXPECT_EQ(db.FindSensor("SC_FORCE"), 3);
@@ -92,8 +93,8 @@ TEST_F(SdkTest, TheSampleFileOpensIntoTheDatabase) {
   EXPECT_EQ(db.FindSensor("SC_CONTROLLER_MEMORY"), -1) << "described by its own memory";
 
   // Search entries follow the sensor list, not the file: the controller entry comes first there.
-  EXPECT_EQ(db.searchIndex, (std::vector<std::int32_t>{0, 1, 2, 4}));
-  ASSERT_EQ(db.searchTable.size(), 4u);
+  EXPECT_EQ(db.searchIndex, (std::vector<std::int32_t>{0, 1, 2, 4, 5}));
+  ASSERT_EQ(db.searchTable.size(), 5u);
   const QZSearchRecord& controller = db.searchTable[3];
   EXPECT_EQ(controller.address, 0x71);
   ASSERT_EQ(controller.candidateCount, 3);
@@ -272,7 +273,7 @@ TEST_F(SdkTest, BadFilesMadeFromTheSampleGiveTheirCodes) {
          EXPECT_EQ(voltage.subChannelUnits[0][2], 0) << "9 names no unit";
          EXPECT_EQ(voltage.subChannelUnits[0][3], 0) << "nor does -1; numbers past the fourth are dropped";
          EXPECT_EQ(db.Access(1)->subChannelCount, 1);
-         EXPECT_EQ(db.sensorIds.size(), 305u);
+         EXPECT_EQ(db.sensorIds.size(), 306u);
          EXPECT_EQ(db.searchTable.size(), 256u);
          EXPECT_EQ(db.searchIndex.back(), 255 + 1) << "the first 256 in list order";
          EXPECT_EQ(db.searchTable[0].candidateCount, 128);
