@@ -4,7 +4,6 @@ namespace bexil {
 
 namespace {
 
-constexpr std::uint32_t NoEventTotalWord = 0x10000001;
 constexpr std::uint32_t NoEventTimesWord = 0xFFFFFFF6;  // -10
 
 }  // namespace
@@ -15,8 +14,6 @@ ConversionState& Conversions() {
 }
 
 void ResetConversionState() { Conversions() = ConversionState{}; }
-
-void ResetEventTotal() { Conversions().eventTotal = {NoEventTotalWord, 0}; }
 
 void ResetEventTimes(int port) {
   if (port >= 0 && port < 4) Conversions().eventTimes[port] = {NoEventTimesWord, 0};

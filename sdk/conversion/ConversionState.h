@@ -1,6 +1,7 @@
 #pragma once
 // What the conversions keep between calls, process-wide like the rest of the library's state.
-// Everything starts at 0 when the library is loaded.
+// Everything starts at 0 when the library is loaded. (The event times of the sensor on bus
+// address 0x70 are the library state's own, since its chip set-up restarts them.)
 #include <cstdint>
 
 namespace bexil {
@@ -15,12 +16,6 @@ struct GateState {
 struct EventTimesState {
   std::uint32_t lastRaw = 0;
   std::uint32_t counter = 0;
-};
-
-// Event times of the sensor on bus address 0x70, shared by every port.
-struct EventTotalState {
-  std::uint32_t previous = 0;
-  std::uint32_t total = 0;
 };
 
 // The GPS conversion's track: the last altitude and the last fixes it accepted.
@@ -46,7 +41,6 @@ struct GpsMemory {
 struct ConversionState {
   GateState gate[4];
   EventTimesState eventTimes[4];
-  EventTotalState eventTotal;
   GpsTrack track;
   GpsMemory gps;
 };
@@ -55,8 +49,6 @@ ConversionState& Conversions();
 // Everything as at load (tests).
 void ResetConversionState();
 
-// The set-up of the sensor on bus address 0x70.
-void ResetEventTotal();
 // A mode command to the event-time sensor of a port: no last raw word (-10), counter 0.
 void ResetEventTimes(int port);
 // The start of a streaming run: every port's gate state.

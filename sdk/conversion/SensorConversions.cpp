@@ -5,6 +5,7 @@
 #include <numbers>
 #include <optional>
 
+#include "sdk/api/QZDeviceContext.h"
 #include "sdk/conversion/ConversionRoutines.h"
 #include "sdk/conversion/ConversionState.h"
 #include "sdk/conversion/GpsFields.h"
@@ -328,15 +329,15 @@ std::int32_t EventTimes(const SampleRun& run) {
 }
 
 std::int32_t EventTotal(const SampleRun& run) {
-  EventTotalState& state = Conversions().eventTotal;
+  EventTimeState& state = Library().busAddress70Events;
   std::int32_t events = 0;
   for (std::size_t i = 0; i < run.count; ++i) {
     const std::uint32_t w = run.Word(i);
-    if (w != state.previous) {
+    if (w != state.previousRaw) {
       ++events;
       run.Put(i, EventSeconds(w), static_cast<float>(++state.total));
     }
-    state.previous = w;
+    state.previousRaw = w;
   }
   return events;
 }

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "sdk/api/QZDeviceContext.h"
 #include "sdk/conversion/ConversionState.h"
 #include "sdk/tests/conversion/ConversionRecord.h"
 
@@ -240,7 +241,7 @@ TEST_F(SensorConversions, EventCounters) {
   EXPECT_EQ(Convert(times, {9, 9}).values[1], 9.0f);
 
   // Event times of the sensor at 0x70: one total for the library, at the word's own place.
-  ResetEventTotal();
+  Library().busAddress70Events = EventTimeState{};
   Record total(31);
   out = Convert(total, {5, 5, 7}, -1, 2);
   EXPECT_EQ(out.produced, 2);

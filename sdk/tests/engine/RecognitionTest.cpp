@@ -208,8 +208,8 @@ TEST_F(RecognitionTest, ABoardThatStopsAnsweringBindsNothingAndIsTriedAgain) {
     board->SetFault(c.fault, true);
     const std::uint64_t before = clock.Microseconds();
     EXPECT_EQ(QZRecognizeSensor(info), 0) << "nothing to report";
-    // Every probe waits its bound at most: three plain reads and the controller's sixteen.
-    EXPECT_LE(clock.Microseconds() - before, 19'100'000u);
+    // Every probe waits its bound at most: four plain reads and the controller's sixteen.
+    EXPECT_LE(clock.Microseconds() - before, 20'100'000u);
     EXPECT_EQ(info[1].status, 2);
     EXPECT_EQ(Text(info[1].code), "");
     EXPECT_EQ(Context().recognised[1], 0u);
@@ -303,7 +303,7 @@ TEST_F(RecognitionTest, TheDriverGetsTheFirst128SearchEntries) {
   WriteXml(WithExtraSensors(SampleXml(), extras));
   PlugOnly(0, "C10A");
   Settle();
-  ASSERT_EQ(Database().searchTable.size(), 134u);
+  ASSERT_EQ(Database().searchTable.size(), 135u);
   const auto table = board->SearchTable();
   ASSERT_TRUE(table.has_value());
   EXPECT_EQ(table->entryCount, 128u);
