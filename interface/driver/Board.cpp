@@ -1,0 +1,931 @@
+#include "interface/driver/Board.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <unordered_map>
+
+#include "foundation/services/MainWindowServices.h"
+#include "foundation/services/Paths.h"
+#include "foundation/text/LanguageFile.h"
+#include "interface/driver/LibList.h"
+#include "interface/driver/RunClock.h"
+#include "platform/ce/Event.h"
+#include "platform/rtl/Exceptions.h"
+
+bool InterfaceStarted = false;
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr int32_t InitialiseExFailed = 1000;
+constexpr int16_t AskFirmwareUpdate = DRV_FIRMWARE_REQUEST;
+constexpr int32_t NoDriverCapabilities = DRV_CAP_ANALOG_IN | DRV_CAP_TIMED | DRV_CAP_STEP;
+
+TDriverMessageProc gDriverMessageHandler = nullptr;
+
+// Drivers get a board's number as their callback context; a callback finds the board here, under
+// the lock, so one that comes after the board is gone finds nothing.
+struct TBoardRegistry {
+  std::mutex Mutex;
+  std::unordered_map<TDriverContext, TBoard*> Boards;
+  TDriverContext Next = 1;
+};
+TBoardRegistry& Registry() {
+  static auto* registry = new TBoardRegistry;  // outlives every board and driver thread
+  return *registry;
+}
+
+bool InRange(int32_t Channel) { return Channel >= 1 && Channel <= 16; }
+
+bool BitOf(uint32_t Word, int32_t Bit) { return InRange(Bit) && ((Word >> (Bit - 1)) & 1u) != 0; }
+
+// Shifts outside 0..31 give 0.
+uint32_t ShiftLeft(uint32_t Value, int32_t Count) { return Count >= 0 && Count < 32 ? Value << Count : 0u; }
+
+// The forms are written by the driver's own code: the host's form translation cannot reach them.
+void TranslateDriverForm(void*) {}
+
+void ShowLoadFailure(const std::string& Text) { MessageBox(0, Text, Lstr(220), MessageBoxFlags::Stop); }
+
+template <class Proc>
+void Bind(Proc& Slot, platform::HMODULE Module, const char* Name, THasProcProc Availability) {
+  Slot = reinterpret_cast<Proc>(GetLibProc(Module, Name, Availability));
+}
+
+}  // namespace
+
+void SetDriverMessageHandler(TDriverMessageProc Handler) { gDriverMessageHandler = Handler; }
+TDriverMessageProc DriverMessageHandler() { return gDriverMessageHandler; }
+
+int16_t DriverDirectionCode(uint8_t HostCode) {
+  static constexpr int16_t codes[] = {0, -1, 1, 2, 7, 8};
+  return HostCode < 6 ? codes[HostCode] : 0;
+}
+
+int16_t ClampToSmallInt(int32_t Value) {
+  if (Value < INT16_MIN) return INT16_MIN;
+  if (Value > INT16_MAX) return INT16_MAX;
+  return static_cast<int16_t>(Value);
+}
+
+void TAnalogOutput::Reset() {
+  ValueMax = ValueMin = DeviceHigh = DeviceLow = StepSize = LimitLow = LimitHigh = NaN;
+  CodeHigh = 16.0;
+  CodeLow = 1.0;
+  CodeStep = 1.0;
+  SimValue = 16.0;
+}
+
+TBoard::TBoard(const std::string& LibraryPath, bool Load) {
+  for (uint8_t n = 1; n <= 16; ++n) {
+    DigitalInAlias[n - 1] = DigitalOutAlias[n - 1] = AnalogInAlias[n - 1] = AnalogOutAlias[n - 1] =
+        CounterAlias[n - 1] = n;
+  }
+  ResetChannelTables();
+  CounterMax.fill(65535);
+  StepCounterMin.fill(-32768);
+  StepCounterMax.fill(32767);
+  HasDriver = Load;
+  BoardName = FileNameWithoutExt(LibraryPath);
+  DllName = LibraryPath;
+  {
+    TBoardRegistry& registry = Registry();
+    std::lock_guard lock(registry.Mutex);
+    Id_ = registry.Next++;
+    registry.Boards[Id_] = this;
+  }
+  if (!Load) {
+    Capabilities = NoDriverCapabilities;
+    return;
+  }
+  bool loaded = false;
+  try {
+    loaded = LoadDriver();
+  } catch (...) {
+    UnloadDriver();
+    FreeDataEvent();
+    std::lock_guard lock(Registry().Mutex);
+    Registry().Boards.erase(Id_);
+    throw;
+  }
+  if (!loaded) {
+    // The destructor does not run for an abandoned construction: undo here.
+    UnloadDriver();
+    std::lock_guard lock(Registry().Mutex);
+    Registry().Boards.erase(Id_);
+    Abort();
+  }
+}
+
+TBoard::~TBoard() {
+  {
+    // First, so that a driver thread calling back meanwhile no longer finds this board.
+    std::lock_guard lock(Registry().Mutex);
+    Registry().Boards.erase(Id_);
+  }
+  UnloadDriver();
+  FreeDataEvent();
+}
+
+std::unique_ptr<TBoard> CreateBoard(const std::string& LibraryPath, bool Load) {
+  try {
+    return std::make_unique<TBoard>(LibraryPath, Load);
+  } catch (const EAbort&) {
+    return nullptr;
+  }
+}
+
+void* TBoard::GetEntry(const char* Name) const { return GetLibProc(Module, Name, E.HasProc); }
+
+bool TBoard::LoadDriver() {
+  E = {};
+  Module = LoadLib(DllName, true, ViaBridge);
+  if (!Module) {
+    ShowLoadFailure(Lstr(221) + " (" + std::to_string(LastLoadError) + ")");
+    return false;
+  }
+  E.HasProc = ViaBridge ? reinterpret_cast<THasProcProc>(GetLibProc(Module, "HasProc", nullptr)) : nullptr;
+  Bind(E.Initialise, Module, "Initialise", E.HasProc);
+  Bind(E.InitialiseEx, Module, "InitialiseEx", E.HasProc);
+  if (!E.Initialise && !E.InitialiseEx) {
+    ShowLoadFailure(Lstr(222));
+    return false;
+  }
+
+  const THasProcProc main = E.HasProc;
+  Bind(E.UpdateFirmware, Module, "UpdateFirmware", main);
+  Bind(E.InternalTimer, Module, "InternalTimer", main);
+  Bind(E.GetCapability, Module, "GetCapability", main);
+  Bind(E.GetADCVolt, Module, "GetADCVolt", main);
+  Bind(E.GetOutVolt, Module, "GetOutVolt", main);
+  Bind(E.GetInfo, Module, "GetInfo", main);
+  Bind(E.SetBit, Module, "SetBit", main);
+  Bind(E.ClBit, Module, "ClBit", main);
+  Bind(E.GetBit, Module, "GetBit", main);
+  Bind(E.GetOutBit, Module, "GetOutBit", main);
+  Bind(E.GetCounter, Module, "GetCounter", main);
+  Bind(E.GetStepCounter, Module, "GetStepCounter", main);
+  Bind(E.ResetCounter, Module, "ResetCounter", main);
+  Bind(E.ResetStepCounter, Module, "ResetStepCounter", main);
+  Bind(E.GetMaxVolt, Module, "GetMaxVolt", main);
+  Bind(E.GetMinVolt, Module, "GetMinVolt", main);
+  Bind(E.GetQuantity, Module, "GetQuantity", main);
+  Bind(E.GetUnit, Module, "GetUnit", main);
+  Bind(E.SetADCVolt, Module, "SetADCVolt", main);
+  Bind(E.SetAllOutBits, Module, "SetAllOutBits", main);
+  Bind(E.GetAllOutBits, Module, "GetAllOutBits", main);
+  Bind(E.SetAllInBits, Module, "SetAllInBits", main);
+  Bind(E.GetAllInBits, Module, "GetAllInBits", main);
+  Bind(E.SetCounter, Module, "SetCounter", main);
+  Bind(E.SetStepCounter, Module, "SetStepCounter", main);
+  Bind(E.Flash, Module, "Flash", main);
+  Bind(E.FlashOff, Module, "FlashOff", main);
+  Bind(E.SetOnFor, Module, "SetOnFor", main);
+  Bind(E.SetDynamicDigital, Module, "SetDynamicDigital", main);
+  Bind(E.GetResolution, Module, "GetResolution", main);
+  Bind(E.Detect, Module, "Detect", main);
+  Bind(E.DetectEx, Module, "DetectEx", main);
+  Bind(E.SetErrorCallBack, Module, "SetErrorCallBack", main);
+  Bind(E.ShowSettingsForm, Module, "ShowSettingsForm", main);
+  Bind(E.ShowSettingsForm2, Module, "ShowSettingsForm", main);
+  Bind(E.SetLangCallbacks, Module, "SetLangCallbacks", main);
+  Bind(E.StartDataLogger, Module, "StartDataLogger", main);
+  Bind(E.StartDataLoggerEx, Module, "StartDataLoggerEx", main);
+  Bind(E.StartDataLoggerStep, Module, "StartDataLoggerStep", main);
+  Bind(E.StartDataLoggerStepEx, Module, "StartDataLoggerStepEx", main);
+  Bind(E.StartDataLoggerStepEx2, Module, "StartDataLoggerStepEx2", main);
+  Bind(E.GetDataFromLogger, Module, "GetDataFromLogger", main);
+  Bind(E.GetDataFromLoggerEx, Module, "GetDataFromLoggerEx", main);
+  Bind(E.GetDataFromLoggerEx2, Module, "GetDataFromLoggerEx2", main);
+  Bind(E.GetDataFromLoggerStep, Module, "GetDataFromLoggerStep", main);
+  Bind(E.GetDataFromLoggerStepEx, Module, "GetDataFromLoggerStepEx", main);
+  Bind(E.DownloadProgram, Module, "DownloadProgram", main);
+  Bind(E.SetSensitivity, Module, "SetSensitivity", main);
+  Bind(E.Connected, Module, "Connected", main);
+  Bind(E.ConnectedEx, Module, "ConnectedEx", main);
+  Bind(E.Disconnected, Module, "Disconnected", main);
+  Bind(E.SetMode, Module, "SetMode", main);
+  Bind(E.MaxFrequency, Module, "MaxFrequency", main);
+  Bind(E.MaxPoints, Module, "MaxPoints", main);
+  Bind(E.GetSavedVariable, Module, "GetSavedVariable", main);
+  Bind(E.SetActivityOptions, Module, "SetActivityOptions", main);
+  Bind(E.SetThreshold, Module, "SetThreshold", main);
+  Bind(E.SetThresholdEx, Module, "SetThresholdEx", main);
+  Bind(E.GetOneBit, Module, "GetOneBit", nullptr);
+  Bind(E.GetFrequency, Module, "GetFrequency", nullptr);
+  Bind(E.GetCounterEx, Module, "GetCounterEx", main);
+  Bind(E.GetStepCounterEx, Module, "GetStepCounterEx", main);
+  Bind(E.SetCounterEx, Module, "SetCounterEx", main);
+  Bind(E.SetStepCounterEx, Module, "SetStepCounterEx", main);
+  Bind(E.GetSavedVariableEx, Module, "GetSavedVariableEx", main);
+  Bind(E.SetInternalCalibration, Module, "SetInternalCalibration", main);
+  Bind(E.GetNumUserCalibrationPoints, Module, "GetNumUserCalibrationPoints", main);
+  Bind(E.HasUserCalibration, Module, "HasUserCalibration", main);
+  Bind(E.StartUserCalibration, Module, "StartUserCalibration", main);
+  Bind(E.DoUserCalibration, Module, "DoUserCalibration", main);
+  Bind(E.FinishUserCalibration, Module, "FinishUserCalibration", main);
+  Bind(E.DeleteUserCalibration, Module, "DeleteUserCalibration", main);
+
+  ReadCapabilities();
+  EmulateMeasurement = ViaBridge && (Capabilities & DRV_CAP_ANALOG_IN) &&
+                       !(Capabilities & (DRV_CAP_TIMED | DRV_CAP_HARDWARE_TIMED));
+  EmulateStep = ViaBridge && (Capabilities & DRV_CAP_ANALOG_IN) &&
+                !(Capabilities & (DRV_CAP_STEP | DRV_CAP_HARDWARE_STEP));
+
+  if (EmulateMeasurement || EmulateStep) {
+    Bind(E.InitDemoStep, Module, "InitDemoStep", nullptr);
+    if (!E.InitDemoStep || !E.InitDemoStep(EmulateMeasurement, EmulateStep)) {
+      ShowLoadFailure(Lstr(221));
+      return false;
+    }
+    EmulationModule = Module;
+    Bind(E.HasProcDS, Module, "HasProcDS", nullptr);
+    Bind(E.SetTo, Module, "SetTo", nullptr);
+    Bind(E.SetErrorCallBackDemoStep, Module, "SetErrorCallBackDemoStep", nullptr);
+    if (EmulateMeasurement) {
+      Bind(E.StartMeasurement, EmulationModule, "StartMeasurement", E.HasProcDS);
+      Bind(E.TriggerCondition, EmulationModule, "TriggerCondition", E.HasProcDS);
+      Bind(E.SetTriggerConditions, EmulationModule, "SetTriggerConditions", E.HasProcDS);
+      Bind(E.MaxFrequency, EmulationModule, "MaxFrequency", E.HasProcDS);
+      Bind(E.MaxPoints, EmulationModule, "MaxPoints", E.HasProcDS);
+      Capabilities |= DRV_CAP_TIMED;
+    }
+    if (EmulateStep) {
+      Bind(E.StartStepMeasurement, EmulationModule, "StartStepMeasurement", E.HasProcDS);
+      Bind(E.StartStepMeasurementEx, EmulationModule, "StartStepMeasurementEx", E.HasProcDS);
+      Bind(E.StartStepMeasurementEx2, EmulationModule, "StartStepMeasurementEx2", E.HasProcDS);
+      Capabilities |= DRV_CAP_STEP;
+    }
+    BindMeasurementEntries(1, E.HasProcDS);
+  } else {
+    EmulationModule = nullptr;
+    E.SetErrorCallBackDemoStep = nullptr;
+    BindMeasurementEntries(0, E.HasProc);
+  }
+  if (!EmulateMeasurement) {
+    Bind(E.StartMeasurement, Module, "StartMeasurement", main);
+    Bind(E.SetTriggerConditions, Module, "SetTriggerConditions", main);
+    Bind(E.TriggerCondition, Module, "TriggerCondition", main);
+  }
+  if (!EmulateStep) {
+    Bind(E.StartStepMeasurement, Module, "StartStepMeasurement", main);
+    Bind(E.StartStepMeasurementEx, Module, "StartStepMeasurementEx", main);
+    Bind(E.StartStepMeasurementEx2, Module, "StartStepMeasurementEx2", main);
+  }
+  MeasuredIndex = 0;
+  return true;
+}
+
+void TBoard::ReadCapabilities() {
+  if (E.GetCapability) {
+    E.GetCapability(&Capabilities);
+  } else {
+    Capabilities = E.InternalTimer && E.InternalTimer() ? NoDriverCapabilities : DRV_CAP_ANALOG_IN;
+  }
+}
+
+void TBoard::BindMeasurementEntries(uint8_t Which, THasProcProc Availability) {
+  if (E.SetTo) E.SetTo(Which);
+  const platform::HMODULE m = Which == 0 ? Module : EmulationModule;
+  Bind(E.AbortMeasurement, m, "AbortMeasurement", Availability);
+  Bind(E.FreeMeasurements, m, "FreeMeasurements", Availability);
+  Bind(E.Number_Of_Measured, m, "Number_Of_Measured", Availability);
+  Bind(E.Number_Of_MeasuredEx, m, "Number_Of_MeasuredEx", Availability);
+  Bind(E.MeasuringIsRunning, m, "MeasuringIsRunning", Availability);
+  Bind(E.GetMeasurement, m, "GetMeasurement", Availability);
+  Bind(E.GetMeasuredAnalogOut, m, "GetMeasuredAnalogOut", Availability);
+  Bind(E.GetMeasuredBits, m, "GetMeasuredBits", Availability);
+  Bind(E.GetMeasuredOutBits, m, "GetMeasuredOutBits", Availability);
+  Bind(E.GetMeasuredCounter, m, "GetMeasuredCounter", Availability);
+  Bind(E.GetMeasuredStepCounter, m, "GetMeasuredStepCounter", Availability);
+  Bind(E.GetMeasurementEx, m, "GetMeasurementEx", Availability);
+  Bind(E.GetMeasuredAnalogOutEx, m, "GetMeasuredAnalogOutEx", Availability);
+  Bind(E.GetMeasuredBitsEx, m, "GetMeasuredBitsEx", Availability);
+  Bind(E.GetMeasuredOutBitsEx, m, "GetMeasuredOutBitsEx", Availability);
+  Bind(E.GetMeasuredCounterEx, m, "GetMeasuredCounterEx", Availability);
+  Bind(E.GetMeasuredStepCounterEx, m, "GetMeasuredStepCounterEx", Availability);
+  Bind(E.SetMode, m, "SetMode", Availability);
+  Bind(E.GetMeasuredOneBit, m, "GetMeasuredOneBit", Availability);
+  Bind(E.GetMeasuredFrequency, m, "GetMeasuredFrequency", Availability);
+  Bind(E.GetMeasuredPeriod, m, "GetMeasuredPeriod", Availability);
+  Bind(E.GetPeriod, m, "GetPeriod", Availability);
+  Bind(E.ResetFrequency, m, "ResetFrequency", Availability);
+  Bind(E.ResetPeriod, m, "ResetPeriod", Availability);
+}
+
+bool TBoard::ReloadDriver(const bool* Cell) {
+  if (!Cell || !*Cell) return true;
+  if (!LoadDriver()) {
+    UnloadDriver();
+    return false;
+  }
+  HasDriver = true;
+  return true;
+}
+
+void TBoard::UnloadDriver() {
+  // The emulation module is the bridge module itself, held by the one reference LoadLib gave:
+  // releasing both would take another board's reference away.
+  if (EmulationModule && EmulationModule != Module) FreeLib(EmulationModule);
+  if (Module) FreeLib(Module);
+  Module = nullptr;
+  EmulationModule = nullptr;
+  // No pointer into a released library stays callable.
+  E = {};
+  HasDriver = false;
+}
+
+void TBoard::ReleaseDriver(std::unique_ptr<bool>& Cell) {
+  if (!Cell) Cell = std::make_unique<bool>(false);
+  *Cell = HasDriver;
+  if (HasDriver) {
+    UnloadDriver();
+    ResetChannelTables();
+  }
+}
+
+void TBoard::ResetChannelTables() {
+  SimInBits = SimOutBits = SimOneBits = 0;
+  InputSensor.fill(nullptr);
+  InputCalibration.fill(0.0);
+  CounterSensor.fill(nullptr);
+  StepSensor.fill(nullptr);
+  SimCounter.fill(0);
+  SimStepCounter.fill(0);
+  CounterLast.fill(0);
+  CounterBefore.fill(0);
+  StepLast.fill(0);
+  StepBefore.fill(0);
+  SimFrequency.fill(0.0);
+  SimPeriod.fill(0.0);
+  OutputChannel.fill(0);
+  SimInput.fill(TSimInput{});
+  for (TAnalogOutput& out : AnalogOut) out.Reset();
+}
+
+void TBoard::FreeDataEvent() {
+  std::shared_ptr<platform::Event> old;
+  {
+    std::lock_guard lock(Registry().Mutex);
+    old = std::move(DataEvent);
+  }
+}
+
+int16_t TBoard::Initialise(const std::string& SettingsPath, bool* FirmwareRequest) {
+  if (FirmwareRequest) *FirmwareRequest = false;
+  SetErrorCallBack(gDriverMessageHandler);
+  SetLangCallbacks(LanguageTextCallback, TranslateDriverForm);
+  FreeDataEvent();
+  if (!HasDriver) return 0;
+  int32_t result = 0;
+  if (E.InitialiseEx) {
+    {
+      std::lock_guard lock(Registry().Mutex);
+      DataEvent = std::make_shared<platform::Event>(false);
+    }
+    try {
+      result = E.InitialiseEx(SettingsPath.c_str(), OnDriverEvent, Id_, OnDriverText, Id_, OnDriverValueA, Id_,
+                              OnDriverValueB, Id_, OnDriverNotify, Id_);
+    } catch (...) {
+      result = InitialiseExFailed;
+    }
+  } else if (E.Initialise) {
+    result = E.Initialise(SettingsPath.c_str());
+  }
+  if (result == AskFirmwareUpdate) {
+    result = 0;
+    if (FirmwareRequest) *FirmwareRequest = true;
+  }
+  return static_cast<int16_t>(result);
+}
+
+void TBoard::UpdateFirmware() {
+  if (E.UpdateFirmware) E.UpdateFirmware();
+}
+
+void TBoard::SetErrorCallBack(TDriverMessageProc Proc) {
+  if (!HasDriver || !E.SetErrorCallBack) return;
+  E.SetErrorCallBack(Proc);
+  if (EmulationModule && E.SetErrorCallBackDemoStep) E.SetErrorCallBackDemoStep(Proc);
+}
+
+void TBoard::SetLangCallbacks(TDriverTextProc Text, TDriverTranslateProc Translate) {
+  if (HasDriver && E.SetLangCallbacks) E.SetLangCallbacks(Text, Translate);
+}
+
+bool TBoard::WaitForDriverEvent(uint32_t TimeoutMs) {
+  std::shared_ptr<platform::Event> event;
+  {
+    std::lock_guard lock(Registry().Mutex);
+    event = DataEvent;
+  }
+  return event && event->Wait(TimeoutMs);
+}
+
+void TBoard::OnDriverEvent(TDriverContext Context) {
+  TBoardRegistry& registry = Registry();
+  std::lock_guard lock(registry.Mutex);
+  auto it = registry.Boards.find(Context);
+  if (it != registry.Boards.end() && it->second->DataEvent) it->second->DataEvent->Set();
+}
+
+void TBoard::OnDriverText(TDriverContext, const uint8_t*, const uint8_t*, const char*) {}
+void TBoard::OnDriverValueA(TDriverContext, const uint8_t*, const void*) {}
+void TBoard::OnDriverValueB(TDriverContext, const uint8_t*, const void*) {}
+void TBoard::OnDriverNotify(TDriverContext, int32_t) {}
+
+void TBoard::CopyChannelTables(TBoard& Destination) const {
+  Destination.DigitalInAlias = DigitalInAlias;
+  Destination.DigitalOutAlias = DigitalOutAlias;
+  Destination.AnalogInAlias = AnalogInAlias;
+  Destination.AnalogOutAlias = AnalogOutAlias;
+  Destination.CounterAlias = CounterAlias;
+}
+
+void TBoard::RemapAlias(TAliasTable& Table, uint8_t From, uint8_t To) {
+  bool changed = false;
+  for (int n = 1; n <= 16; ++n) {
+    if (Table[n - 1] == From && Table[n - 1] != n) {
+      Table[n - 1] = To;
+      changed = true;
+    }
+  }
+  if (!changed && InRange(From) && Table[From - 1] == From) Table[From - 1] = To;
+}
+
+bool TBoard::MeasuredReadDue() const { return InterfaceStarted && MeasuredIndex > 0; }
+
+// ---- Measurement ----
+
+void TBoard::StartMeasurement(double RateHz, int32_t DurationMs, uint16_t ChannelMask, uint16_t Value1,
+                              uint16_t Value2, uint16_t Value3, uint16_t Value4, uint16_t Value5, uint8_t Mode) {
+  if (!HasDriver || !E.StartMeasurement) return;
+  BindMeasurementEntries(EmulateMeasurement ? 1 : 0, EmulateMeasurement ? E.HasProcDS : E.HasProc);
+  if (E.SetMode) E.SetMode(Mode);
+  E.StartMeasurement(RateHz, DurationMs, ChannelMask, Value1, Value2, Value3, Value4, Value5);
+}
+
+void TBoard::StartStepMeasurement(TTriggerChannel EventChannel, int32_t DurationMs, int32_t Events,
+                                  const std::array<uint16_t, 6>& Masks, uint8_t Mode, double Level,
+                                  uint8_t Direction) {
+  if (!HasDriver || (!E.StartStepMeasurement && !E.StartStepMeasurementEx && !E.StartStepMeasurementEx2)) return;
+  BindMeasurementEntries(EmulateStep ? 1 : 0, EmulateStep ? E.HasProcDS : E.HasProc);
+  if (E.SetMode) E.SetMode(Mode);
+  const auto& m = Masks;
+  if (E.StartStepMeasurementEx2) {
+    E.StartStepMeasurementEx2(EventChannel, DurationMs, Events, m[0], m[1], m[2], m[3], m[4], m[5], Level,
+                              DriverDirectionCode(Direction));
+  } else if (E.StartStepMeasurementEx) {
+    E.StartStepMeasurementEx(EventChannel, DurationMs, Events, m[0], m[1], m[2], m[3], m[4], m[5]);
+  } else {
+    E.StartStepMeasurement(EventChannel, DurationMs, m[0], m[1], m[2], m[3], m[4], m[5]);
+  }
+}
+
+bool TBoard::SetTriggerConditions(int32_t PreTriggerMs, uint8_t Direction, TTriggerChannel Channel, double Level,
+                                  uint8_t Mode) {
+  if (!HasDriver) return true;
+  if (E.SetMode) E.SetMode(Mode);
+  if (E.SetTriggerConditions) E.SetTriggerConditions(PreTriggerMs, DriverDirectionCode(Direction), Channel, Level);
+  return true;
+}
+
+bool TBoard::TriggerCondition(int16_t& State) {
+  if (HasDriver && E.TriggerCondition) return E.TriggerCondition(&State) != 0;
+  State = 1;
+  return true;
+}
+
+void TBoard::AbortMeasurement() {
+  if (HasDriver && E.AbortMeasurement) E.AbortMeasurement();
+}
+
+void TBoard::FreeMeasurements() {
+  if (HasDriver && E.FreeMeasurements) E.FreeMeasurements();
+}
+
+bool TBoard::MeasuringIsRunning() { return HasDriver && E.MeasuringIsRunning && E.MeasuringIsRunning(); }
+
+int32_t TBoard::NumberOfMeasured() {
+  if (!HasDriver) return -1;
+  if (E.Number_Of_MeasuredEx) return E.Number_Of_MeasuredEx();
+  if (E.Number_Of_Measured) return static_cast<int16_t>(static_cast<uint16_t>(E.Number_Of_Measured() & 0xFFFF));
+  return 0;
+}
+
+double TBoard::MaxFrequency() { return HasDriver && E.MaxFrequency ? E.MaxFrequency() : 65535.0; }
+
+double TBoard::MaxPoints() { return HasDriver && E.MaxPoints ? E.MaxPoints() : 2000.0; }
+
+double TBoard::GetSavedVariable() {
+  if (!MeasuredReadDue() || !HasDriver) return 0.0;
+  if (E.GetSavedVariableEx) return E.GetSavedVariableEx(MeasuredIndex);
+  if (E.GetSavedVariable) return E.GetSavedVariable(ClampToSmallInt(MeasuredIndex));
+  return 0.0;
+}
+
+void TBoard::SetActivityOptions(const void* Options, uint16_t Size) {
+  if (HasDriver && E.SetActivityOptions) E.SetActivityOptions(Options, Size);
+}
+
+double TBoard::MeasuredTime() { return MeasuredReadDue() ? GetMeasuredValue(0) : ClockTime(); }
+
+// ---- Detection, ranges and names ----
+
+int16_t TBoard::Detect(int16_t Channel, std::string& Identifier) {
+  if (HasDriver && E.DetectEx) {
+    const char* id = nullptr;
+    const int16_t result = E.DetectEx(Channel, &id);
+    Identifier = id ? std::string(id, strnlen(id, DRV_IDENTIFIER_MAX)) : std::string();
+    return result;
+  }
+  if (HasDriver && E.Detect) return E.Detect(Channel);
+  return 0;
+}
+
+void TBoard::GetInfo(uint8_t (&Info)[6]) {
+  std::memset(Info, 0, sizeof Info);
+  if (HasDriver && E.GetInfo) E.GetInfo(&Info[0], &Info[1], &Info[2], &Info[3], &Info[4], &Info[5]);
+}
+
+double TBoard::GetMaxVolt(uint16_t Channel) {
+  if (HasDriver) return E.GetMaxVolt ? E.GetMaxVolt(Channel) : 0.0;
+  return InRange(Channel) ? SimInput[Channel - 1].RangeMax : 1.0;
+}
+
+double TBoard::GetMinVolt(uint16_t Channel) {
+  if (HasDriver) return E.GetMinVolt ? E.GetMinVolt(Channel) : 0.0;
+  return InRange(Channel) ? SimInput[Channel - 1].RangeMin : 0.0;
+}
+
+double TBoard::GetResolution(int16_t Channel) {
+  if (HasDriver && E.GetResolution) return E.GetResolution(Channel);
+  if (InRange(Channel) && SimInput[Channel - 1].Resolution != 0.0) return SimInput[Channel - 1].Resolution;
+  const uint16_t ch = static_cast<uint16_t>(Channel);
+  return (GetMaxVolt(ch) - GetMinVolt(ch)) / 4096.0;
+}
+
+bool TBoard::SetInternalCalibration(int16_t Channel, int16_t Index) {
+  return HasInternalCalibration() && E.SetInternalCalibration(Channel, Index) != 0;
+}
+
+bool TBoard::HasInternalCalibration() const { return HasDriver && E.SetInternalCalibration; }
+
+uint8_t TBoard::GetNumUserCalibrationPoints(int32_t Channel) {
+  return HasDriver && E.GetNumUserCalibrationPoints ? E.GetNumUserCalibrationPoints(Channel) : 0;
+}
+
+bool TBoard::HasUserCalibration(int32_t Channel) {
+  return HasDriver && E.HasUserCalibration && E.HasUserCalibration(Channel);
+}
+
+bool TBoard::StartUserCalibration(int32_t Channel, double (&Refs)[4]) {
+  return HasDriver && E.StartUserCalibration && E.StartUserCalibration(Channel, Refs);
+}
+
+bool TBoard::DoUserCalibration(int32_t Channel, int32_t Point, double Value) {
+  return HasDriver && E.DoUserCalibration && E.DoUserCalibration(Channel, Point, Value);
+}
+
+bool TBoard::FinishUserCalibration(int32_t Channel) {
+  return HasDriver && E.FinishUserCalibration && E.FinishUserCalibration(Channel);
+}
+
+bool TBoard::DeleteUserCalibration(int32_t Channel) {
+  return HasDriver && E.DeleteUserCalibration && E.DeleteUserCalibration(Channel);
+}
+
+// ---- Inputs, outputs and counters ----
+
+double TBoard::GetADCVolt(int16_t Channel) {
+  if (!HasDriver) return InRange(Channel) ? SimInput[Channel - 1].Value : 0.0;
+  if (Channel > 0) return E.GetADCVolt ? E.GetADCVolt(Channel) : 0.0;
+  if (Channel == 0 && InterfaceStarted) {
+    if (E.GetMeasurementEx) return E.GetMeasurementEx(-1, 0);
+    if (E.GetMeasurement) return E.GetMeasurement(-1, 0);
+  }
+  return 0.0;
+}
+
+double TBoard::GetMeasuredValue(uint8_t Channel) {
+  if (!MeasuredReadDue()) return GetADCVolt(Channel);
+  if (!HasDriver) return 0.0;
+  if (E.GetMeasurementEx) return E.GetMeasurementEx(MeasuredIndex, Channel);
+  if (E.GetMeasurement) return E.GetMeasurement(ClampToSmallInt(MeasuredIndex), Channel);
+  return 0.0;
+}
+
+double TBoard::GetOutVolt(uint16_t Channel) {
+  if (!HasDriver) return InRange(Channel) ? AnalogOut[Channel - 1].SimValue : 0.0;
+  return Channel > 0 && E.GetOutVolt ? E.GetOutVolt(Channel) : 0.0;
+}
+
+double TBoard::GetMeasuredOutVolt(uint8_t Channel) {
+  double value = 0.0;
+  if (!MeasuredReadDue()) {
+    value = GetOutVolt(Channel);
+  } else if (HasDriver) {
+    if (E.GetMeasuredAnalogOutEx) {
+      value = E.GetMeasuredAnalogOutEx(MeasuredIndex, Channel);
+    } else if (E.GetMeasuredAnalogOut) {
+      value = E.GetMeasuredAnalogOut(ClampToSmallInt(MeasuredIndex), Channel);
+    }
+  }
+  if (InRange(Channel)) {
+    const TAnalogOutput& out = AnalogOut[Channel - 1];
+    if (!std::isnan(out.LimitLow) && value < out.LimitLow) value = out.LimitLow;
+    if (!std::isnan(out.LimitHigh) && value > out.LimitHigh) value = out.LimitHigh;
+  }
+  return value;
+}
+
+void TBoard::SetADCVolt(uint8_t Channel, double Value) {
+  if (InRange(Channel)) {
+    const TAnalogOutput& out = AnalogOut[Channel - 1];
+    if (!std::isnan(out.LimitHigh) && Value > out.LimitHigh) {
+      Value = out.LimitHigh;
+    } else if (!std::isnan(out.LimitLow) && Value < out.LimitLow) {
+      Value = out.LimitLow;
+    }
+  }
+  if (HasDriver) {
+    if (E.SetADCVolt) E.SetADCVolt(Channel, Value);
+  } else if (InRange(Channel)) {
+    AnalogOut[Channel - 1].SimValue = Value;
+  }
+}
+
+void TBoard::GetOutputLimits(uint8_t Channel, double& Low, double& High) const {
+  Low = InRange(Channel) ? AnalogOut[Channel - 1].LimitLow : NaN;
+  High = InRange(Channel) ? AnalogOut[Channel - 1].LimitHigh : NaN;
+}
+
+void TBoard::SetAnalogOutputRange(uint8_t Channel, double Min, double Max, double CodeLow, double CodeHigh,
+                                  double CodeStep, int32_t Output) {
+  if (!InRange(Channel)) return;
+  TAnalogOutput& out = AnalogOut[Channel - 1];
+  out.ValueMin = Min;
+  out.ValueMax = Max;
+  out.CodeLow = CodeLow;
+  out.CodeHigh = CodeHigh;
+  out.CodeStep = CodeStep;
+  if (Output >= 1 && Output <= 32) OutputChannel[Output - 1] = Channel;
+  // A range of no codes has no step (not an infinite one).
+  const double codes = CodeHigh - CodeLow + 1.0;
+  out.StepSize = codes == 0.0 ? NaN : (Max - Min) / codes;
+}
+
+void TBoard::SetBit(uint8_t Bit) {
+  if (HasDriver) {
+    if (E.SetBit) E.SetBit(Bit);
+  } else if (InRange(Bit)) {
+    SimOutBits |= 1u << (Bit - 1);
+  }
+}
+
+void TBoard::ClBit(uint8_t Bit) {
+  if (HasDriver) {
+    if (E.ClBit) E.ClBit(Bit);
+  } else if (InRange(Bit)) {
+    SimOutBits &= ~(1u << (Bit - 1));
+  }
+}
+
+bool TBoard::GetBit(uint8_t Bit) {
+  if (HasDriver) return E.GetBit && E.GetBit(Bit);
+  return BitOf(SimInBits, Bit);
+}
+
+bool TBoard::GetOutBit(uint8_t Bit) {
+  if (HasDriver) return E.GetOutBit && E.GetOutBit(Bit);
+  return BitOf(SimOutBits, Bit);
+}
+
+bool TBoard::GetOneBit(uint8_t Bit) {
+  if (HasDriver) return E.GetOneBit && E.GetOneBit(Bit);
+  return BitOf(SimOneBits, Bit);
+}
+
+bool TBoard::GetMeasuredBit(uint8_t Bit) {
+  if (!MeasuredReadDue()) return GetBit(Bit);
+  return BitOf(GetMeasuredInBits(), Bit);
+}
+
+bool TBoard::GetMeasuredOutBit(uint8_t Bit) {
+  if (!MeasuredReadDue()) return GetOutBit(Bit);
+  return BitOf(GetMeasuredOutBits(), Bit);
+}
+
+bool TBoard::GetMeasuredOneBit(uint8_t Bit) {
+  if (!MeasuredReadDue()) return GetOneBit(Bit);
+  return HasDriver && E.GetMeasuredOneBit && E.GetMeasuredOneBit(MeasuredIndex, Bit);
+}
+
+uint16_t TBoard::GetAllOutBits() {
+  if (HasDriver) return E.GetAllOutBits ? E.GetAllOutBits() : 0;
+  return static_cast<uint16_t>(SimOutBits);
+}
+
+uint16_t TBoard::GetAllInBits() {
+  if (HasDriver) return E.GetAllInBits ? E.GetAllInBits() : 0;
+  return static_cast<uint16_t>(SimInBits);
+}
+
+void TBoard::SetAllOutBits(uint16_t Bits) {
+  if (HasDriver) {
+    if (E.SetAllOutBits) E.SetAllOutBits(Bits);
+  } else {
+    SimOutBits = Bits;
+  }
+}
+
+uint16_t TBoard::GetMeasuredOutBits() {
+  if (!MeasuredReadDue()) return GetAllOutBits();
+  if (!HasDriver) return 0;
+  if (E.GetMeasuredOutBitsEx) return E.GetMeasuredOutBitsEx(MeasuredIndex);
+  if (E.GetMeasuredOutBits) return E.GetMeasuredOutBits(ClampToSmallInt(MeasuredIndex));
+  return 0;
+}
+
+uint16_t TBoard::GetMeasuredInBits() {
+  if (!MeasuredReadDue()) return GetAllInBits();
+  if (!HasDriver) return 0;
+  if (E.GetMeasuredBitsEx) return E.GetMeasuredBitsEx(MeasuredIndex);
+  if (E.GetMeasuredBits) return E.GetMeasuredBits(ClampToSmallInt(MeasuredIndex));
+  return 0;
+}
+
+void TBoard::SetOutBitField(int32_t First, int32_t Width, uint32_t Value) {
+  if (Width < 0) Width = 0;
+  const uint32_t mask = ShiftLeft(ShiftLeft(1u, Width) - 1u, First - 1) & 0xFFFFu;
+  const uint32_t bits = (ShiftLeft(Value, First - 1) & mask) | (GetMeasuredOutBits() & ~mask);
+  SetAllOutBits(static_cast<uint16_t>(bits));
+}
+
+void TBoard::FlashOff(uint8_t Pair) {
+  if (HasDriver && E.FlashOff) E.FlashOff(Pair);
+}
+
+void TBoard::AllFlashOff() {
+  for (uint8_t pair = 1; pair <= 8; ++pair) FlashOff(pair);
+}
+
+double TBoard::GetFrequency(uint8_t Channel) {
+  if (HasDriver) return E.GetFrequency ? E.GetFrequency(Channel) : 0.0;
+  return InRange(Channel) ? SimFrequency[Channel - 1] : 0.0;
+}
+
+double TBoard::GetPeriod(uint8_t Channel) {
+  if (HasDriver) return E.GetPeriod ? E.GetPeriod(Channel) : 0.0;
+  return InRange(Channel) ? SimPeriod[Channel - 1] : 0.0;
+}
+
+double TBoard::GetMeasuredFrequency(uint8_t Channel) {
+  if (!MeasuredReadDue()) return GetFrequency(Channel);
+  return HasDriver && E.GetMeasuredFrequency ? E.GetMeasuredFrequency(MeasuredIndex, Channel) : 0.0;
+}
+
+double TBoard::GetMeasuredPeriod(uint8_t Channel) {
+  if (!MeasuredReadDue()) return GetPeriod(Channel);
+  return HasDriver && E.GetMeasuredPeriod ? E.GetMeasuredPeriod(MeasuredIndex, Channel) : 0.0;
+}
+
+void TBoard::ResetFrequency(uint8_t First, uint8_t Second) {
+  if (E.ResetFrequency) E.ResetFrequency(First, Second);
+}
+
+void TBoard::ResetPeriod(uint8_t First, uint8_t Second) {
+  if (E.ResetPeriod) E.ResetPeriod(First, Second);
+}
+
+namespace {
+
+struct TCounterSample {
+  bool Difference;
+  int64_t Base;
+  int64_t Raw;
+};
+
+// The first two steps of a counter read: the baseline, then the raw value (measured or live);
+// a measured read in difference mode moves the baselines on.
+template <class MeasuredRead, class LiveRead>
+TCounterSample SampleCounter(uint8_t Channel, uint8_t Mode, bool FromLast, bool Measured,
+                             std::array<int64_t, 16>& Last, std::array<int64_t, 16>& Before,
+                             MeasuredRead measuredRead, LiveRead liveRead) {
+  TCounterSample s{Mode != 0 && InRange(Channel), 0, 0};
+  if (s.Difference) s.Base = FromLast || Measured ? Last[Channel - 1] : Before[Channel - 1];
+  if (Measured) {
+    s.Raw = measuredRead();
+    if (s.Difference) {
+      Before[Channel - 1] = Last[Channel - 1];
+      Last[Channel - 1] = s.Raw;
+    }
+  } else {
+    s.Raw = liveRead();
+  }
+  return s;
+}
+
+}  // namespace
+
+int64_t TBoard::GetCounter(uint8_t Channel) {
+  const TCounterSample s = SampleCounter(
+      Channel, CounterMode, BaselineFromLast, MeasuredReadDue(), CounterLast, CounterBefore,
+      [&]() -> int64_t {
+        if (!HasDriver) return 0;
+        if (E.GetMeasuredCounterEx) return E.GetMeasuredCounterEx(MeasuredIndex, Channel);
+        if (E.GetMeasuredCounter) return E.GetMeasuredCounter(ClampToSmallInt(MeasuredIndex), Channel);
+        return 0;
+      },
+      [&]() -> int64_t {
+        if (!HasDriver) return InRange(Channel) ? SimCounter[Channel - 1] : 0;
+        if (E.GetCounterEx) return E.GetCounterEx(Channel);
+        if (E.GetCounter) return E.GetCounter(Channel);
+        return 0;
+      });
+  if (!s.Difference) return s.Raw;
+  // Below the baseline the counter wrapped once.
+  return s.Raw >= s.Base ? s.Raw - s.Base : s.Raw + CounterMax[Channel - 1] - s.Base + 1;
+}
+
+int64_t TBoard::GetStepCounter(uint8_t Channel) {
+  const TCounterSample s = SampleCounter(
+      Channel, CounterMode, BaselineFromLast, MeasuredReadDue(), StepLast, StepBefore,
+      [&]() -> int64_t {
+        if (!HasDriver) return 0;
+        if (E.GetMeasuredStepCounterEx) return E.GetMeasuredStepCounterEx(MeasuredIndex, Channel);
+        if (E.GetMeasuredStepCounter) return E.GetMeasuredStepCounter(ClampToSmallInt(MeasuredIndex), Channel);
+        return 0;
+      },
+      [&]() -> int64_t {
+        if (!HasDriver) return InRange(Channel) ? SimStepCounter[Channel - 1] : 0;
+        if (E.GetStepCounterEx) return E.GetStepCounterEx(Channel);
+        if (E.GetStepCounter) return E.GetStepCounter(Channel);
+        return 0;
+      });
+  if (!s.Difference) return s.Raw;
+  // On the ring of the counter's values the shorter way round wins; a tie takes the wrapped one.
+  const int64_t ring = StepCounterMax[Channel - 1] - StepCounterMin[Channel - 1] + 1;
+  if (s.Raw < s.Base) {
+    const int64_t d = s.Base - s.Raw;
+    const int64_t w = ring - d;
+    return w > d ? -d : w;
+  }
+  const int64_t d = s.Raw - s.Base;
+  const int64_t w = ring - d;
+  return w > d ? d : -w;
+}
+
+void TBoard::ResetCounter(uint8_t Channel) {
+  if (HasDriver) {
+    if (E.ResetCounter) E.ResetCounter(Channel);
+  } else if (InRange(Channel)) {
+    SimCounter[Channel - 1] = 0;
+  }
+  if (InRange(Channel)) CounterLast[Channel - 1] = CounterBefore[Channel - 1] = 0;
+}
+
+void TBoard::ResetStepCounter(uint8_t Channel) {
+  if (HasDriver) {
+    if (E.ResetStepCounter) E.ResetStepCounter(Channel);
+  } else if (InRange(Channel)) {
+    SimStepCounter[Channel - 1] = 0;
+  }
+  if (InRange(Channel)) StepLast[Channel - 1] = StepBefore[Channel - 1] = 0;
+}
+
+void TBoard::SetInputSensor(uint8_t Channel, const tCalibrationRec* Calibration, double Offset) {
+  if (!InRange(Channel)) return;
+  InputSensor[Channel - 1] = Calibration;
+  InputCalibration[Channel - 1] = Offset;
+}
+
+void TBoard::SetCounterSensor(uint8_t Channel, const tCalibrationRec* Calibration) {
+  if (InRange(Channel)) CounterSensor[Channel - 1] = Calibration;
+}
+
+void TBoard::SetStepSensor(uint8_t Channel, const tCalibrationRec* Calibration) {
+  if (InRange(Channel)) StepSensor[Channel - 1] = Calibration;
+}
+
+void TBoard::SetSimInputValue(uint8_t Channel, double Value) {
+  if (InRange(Channel)) SimInput[Channel - 1].Value = Value;
+}
+
+void TBoard::SetSimCounter(uint8_t Channel, int64_t Value) {
+  if (InRange(Channel)) SimCounter[Channel - 1] = Value;
+}
+
+void TBoard::SetSimStepCounter(uint8_t Channel, int64_t Value) {
+  if (InRange(Channel)) SimStepCounter[Channel - 1] = Value;
+}
+
+void TBoard::SetSimFrequency(uint8_t Channel, double Hz) {
+  if (InRange(Channel)) SimFrequency[Channel - 1] = Hz;
+}
+
+void TBoard::SetSimPeriod(uint8_t Channel, double Seconds) {
+  if (InRange(Channel)) SimPeriod[Channel - 1] = Seconds;
+}

@@ -1,0 +1,356 @@
+#pragma once
+// TBoard: the one door between the program and an interface-driver library. It binds every
+// entry the library offers by name, tolerates every missing one with a fixed default, reads a
+// stored measured point instead of the live value while the run fetches points, and without a
+// library simulates an interface of 16 channels (the Demo box's interface: stored inputs,
+// remembered outputs).
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "drivers/kit/DriverInterface.h"
+#include "platform/ce/Module.h"
+#include "platform/rtl/Object.h"
+
+namespace platform {
+class Event;
+}
+struct tCalibrationRec;
+
+// Set by the measurement run while the driver measures; with MeasuredIndex above 0 the
+// boards' measured reads then return that stored point.
+extern bool InterfaceStarted;
+
+// The program's driver-notice handler, handed to every driver the boards initialise; the shell
+// installs it. Nil: the drivers drop their notices.
+void SetDriverMessageHandler(TDriverMessageProc Handler);
+TDriverMessageProc DriverMessageHandler();
+
+// The driver's code of a host trigger direction (0 none, 1..5); other codes give 0.
+int16_t DriverDirectionCode(uint8_t HostCode);
+// Into -32768..32767.
+int16_t ClampToSmallInt(int32_t Value);
+
+// Entry n-1 holds the driver's channel for the description's channel n.
+using TAliasTable = std::array<uint8_t, 16>;
+
+// A simulated analog input of a board without driver.
+struct TSimInput {
+  double RangeMin = 0.0;
+  double RangeMax = 1.0;
+  double Resolution = 0.0;  // 0: derived from the range
+  double Value = 0.0;
+};
+
+// An analog output channel as the interface description and the connected actuator set it.
+struct TAnalogOutput {
+  double ValueMax;
+  double ValueMin;
+  double DeviceHigh;
+  double DeviceLow;
+  double CodeHigh;
+  double CodeLow;
+  double CodeStep;
+  double StepSize;
+  double LimitLow;  // NaN: no clamp
+  double LimitHigh;
+  double SimValue;  // the output of a board without driver
+  void Reset();
+};
+
+class TBoard : public TObject {
+public:
+  // With Load the library is loaded and bound; when that fails the construction is abandoned
+  // with EAbort after what was loaded has been released (CreateBoard answers nil then).
+  TBoard(const std::string& LibraryPath, bool Load);
+  ~TBoard() override;
+
+  bool LoadDriver();
+  // Cell: the flag ReleaseDriver filled; nil or false: nothing to do, true.
+  bool ReloadDriver(const bool* Cell);
+  void UnloadDriver();
+  // Remembers in Cell (made when nil; the caller owns it) whether a driver was bound, then
+  // unloads it and resets the channel tables.
+  void ReleaseDriver(std::unique_ptr<bool>& Cell);
+  void ResetChannelTables();
+
+  // 0 ready; otherwise the driver's code, or 1000 when InitialiseEx failed. A driver's 1025
+  // becomes 0 and sets FirmwareRequest (may be nil).
+  int16_t Initialise(const std::string& SettingsPath, bool* FirmwareRequest);
+  void UpdateFirmware();
+  void SetErrorCallBack(TDriverMessageProc Proc);
+  void SetLangCallbacks(TDriverTextProc Text, TDriverTranslateProc Translate);
+  // True when the driver's data callback signalled within the time-out; false without the event.
+  bool WaitForDriverEvent(uint32_t TimeoutMs);
+  void SetMeasurementIndex(int32_t Index) { MeasuredIndex = Index; }
+  void SetCounterMode(uint8_t Mode) { CounterMode = Mode; }
+  void CopyChannelTables(TBoard& Destination) const;
+  static void RemapAlias(TAliasTable& Table, uint8_t From, uint8_t To);
+  bool HasCapability(int32_t Mask) const { return (Capabilities & Mask) != 0; }
+
+  // Measurement.
+  void StartMeasurement(double RateHz, int32_t DurationMs, uint16_t ChannelMask, uint16_t Value1, uint16_t Value2,
+                        uint16_t Value3, uint16_t Value4, uint16_t Value5, uint8_t Mode);
+  void StartStepMeasurement(TTriggerChannel EventChannel, int32_t DurationMs, int32_t Events,
+                            const std::array<uint16_t, 6>& Masks, uint8_t Mode, double Level, uint8_t Direction);
+  // Level in the sensor's units; it goes to the driver unconverted until the channel's
+  // calibration is known here.
+  bool SetTriggerConditions(int32_t PreTriggerMs, uint8_t Direction, TTriggerChannel Channel, double Level,
+                            uint8_t Mode);
+  bool TriggerCondition(int16_t& State);
+  void AbortMeasurement();
+  void FreeMeasurements();
+  bool MeasuringIsRunning();
+  int32_t NumberOfMeasured();
+  double MaxFrequency();
+  double MaxPoints();
+  double GetSavedVariable();
+  void SetActivityOptions(const void* Options, uint16_t Size);
+  double MeasuredTime();
+
+  // Detection, ranges and names.
+  int16_t Detect(int16_t Channel, std::string& Identifier);
+  void GetInfo(uint8_t (&Info)[6]);
+  double GetMaxVolt(uint16_t Channel);
+  double GetMinVolt(uint16_t Channel);
+  double GetResolution(int16_t Channel);
+  bool SetInternalCalibration(int16_t Channel, int16_t Index);
+  bool HasInternalCalibration() const;
+  uint8_t GetNumUserCalibrationPoints(int32_t Channel);
+  bool HasUserCalibration(int32_t Channel);
+  bool StartUserCalibration(int32_t Channel, double (&Refs)[4]);
+  bool DoUserCalibration(int32_t Channel, int32_t Point, double Value);
+  bool FinishUserCalibration(int32_t Channel);
+  bool DeleteUserCalibration(int32_t Channel);
+
+  // Inputs, outputs and counters (the driver's channels 1..16).
+  double GetADCVolt(int16_t Channel);
+  double GetMeasuredValue(uint8_t Channel);
+  double GetOutVolt(uint16_t Channel);
+  double GetMeasuredOutVolt(uint8_t Channel);
+  void SetADCVolt(uint8_t Channel, double Value);
+  void GetOutputLimits(uint8_t Channel, double& Low, double& High) const;
+  void SetAnalogOutputRange(uint8_t Channel, double Min, double Max, double CodeLow, double CodeHigh, double CodeStep,
+                            int32_t Output);
+  void SetBit(uint8_t Bit);
+  void ClBit(uint8_t Bit);
+  bool GetBit(uint8_t Bit);
+  bool GetOutBit(uint8_t Bit);
+  bool GetOneBit(uint8_t Bit);
+  bool GetMeasuredBit(uint8_t Bit);
+  bool GetMeasuredOutBit(uint8_t Bit);
+  bool GetMeasuredOneBit(uint8_t Bit);
+  uint16_t GetAllOutBits();
+  uint16_t GetAllInBits();
+  void SetAllOutBits(uint16_t Bits);
+  uint16_t GetMeasuredOutBits();
+  uint16_t GetMeasuredInBits();
+  // Replaces Width bits from bit First (1-based) by Value; bits beyond 16 and shifts outside
+  // 0..31 write nothing.
+  void SetOutBitField(int32_t First, int32_t Width, uint32_t Value);
+  void FlashOff(uint8_t Pair);
+  void AllFlashOff();
+  double GetFrequency(uint8_t Channel);
+  double GetPeriod(uint8_t Channel);
+  double GetMeasuredFrequency(uint8_t Channel);
+  double GetMeasuredPeriod(uint8_t Channel);
+  void ResetFrequency(uint8_t First, uint8_t Second);
+  void ResetPeriod(uint8_t First, uint8_t Second);
+  // Absolute, or in difference mode the distance from the baseline (Algorithms of the board).
+  int64_t GetCounter(uint8_t Channel);
+  int64_t GetStepCounter(uint8_t Channel);
+  void ResetCounter(uint8_t Channel);
+  void ResetStepCounter(uint8_t Channel);
+  void SetInputSensor(uint8_t Channel, const tCalibrationRec* Calibration, double Offset);
+  void SetCounterSensor(uint8_t Channel, const tCalibrationRec* Calibration);
+  void SetStepSensor(uint8_t Channel, const tCalibrationRec* Calibration);
+
+  // The inputs of a board without driver, for tests (the Demo box's interface has no driver
+  // that could set them).
+  void SetSimInputValue(uint8_t Channel, double Value);
+  void SetSimInBits(uint16_t Bits) { SimInBits = Bits; }
+  void SetSimOneBits(uint16_t Bits) { SimOneBits = Bits; }
+  void SetSimCounter(uint8_t Channel, int64_t Value);
+  void SetSimStepCounter(uint8_t Channel, int64_t Value);
+  void SetSimFrequency(uint8_t Channel, double Hz);
+  void SetSimPeriod(uint8_t Channel, double Seconds);
+
+  // The board's context in callbacks handed to the driver: a number, never an address.
+  TDriverContext Id() const { return Id_; }
+
+  int32_t MeasuredIndex = 0;
+  uint8_t CounterMode = 0;
+  uint8_t BaselineFromLast = 0;
+  // Counter ranges in 64 bits, so that a range up to 4,294,967,295 stays positive.
+  std::array<int64_t, 16> CounterMax{};
+  std::array<int64_t, 16> StepCounterMin{};
+  std::array<int64_t, 16> StepCounterMax{};
+  int32_t Capabilities = 0;
+  bool HasDriver = false;
+  std::string BoardName;
+  std::string DllName;
+  TAliasTable DigitalInAlias{};
+  TAliasTable DigitalOutAlias{};
+  TAliasTable AnalogInAlias{};
+  TAliasTable AnalogOutAlias{};
+  TAliasTable CounterAlias{};
+  std::array<TSimInput, 16> SimInput{};
+  std::array<TAnalogOutput, 16> AnalogOut{};
+  std::array<int32_t, 32> OutputChannel{};
+  std::array<double, 16> SimFrequency{};
+  std::array<double, 16> SimPeriod{};
+  uint32_t SimInBits = 0;
+  uint32_t SimOutBits = 0;
+  uint32_t SimOneBits = 0;
+  std::array<int64_t, 16> SimCounter{};
+  std::array<int64_t, 16> CounterLast{};
+  std::array<int64_t, 16> CounterBefore{};
+  std::array<int64_t, 16> StepLast{};
+  std::array<int64_t, 16> StepBefore{};
+  std::array<int64_t, 16> SimStepCounter{};
+  platform::HMODULE Module = nullptr;
+  platform::HMODULE EmulationModule = nullptr;
+  bool ViaBridge = false;
+  bool EmulateMeasurement = false;
+  bool EmulateStep = false;
+  std::array<const tCalibrationRec*, 16> InputSensor{};
+  std::array<double, 16> InputCalibration{};
+  std::array<const tCalibrationRec*, 16> CounterSensor{};
+  std::array<const tCalibrationRec*, 16> StepSensor{};
+
+  // The driver's data callback and the other InitialiseEx callbacks (no effect).
+  static void OnDriverEvent(TDriverContext Context);
+  static void OnDriverText(TDriverContext Context, const uint8_t* First, const uint8_t* Second, const char* Text);
+  static void OnDriverValueA(TDriverContext Context, const uint8_t* Name, const void* Value);
+  static void OnDriverValueB(TDriverContext Context, const uint8_t* Name, const void* Value);
+  static void OnDriverNotify(TDriverContext Context, int32_t Argument);
+
+private:
+  // One code pointer per looked-up name; nil when the driver does not offer it.
+  struct TEntries {
+    THasProcProc HasProc = nullptr;
+    TInitialiseProc Initialise = nullptr;
+    TInitialiseExProc InitialiseEx = nullptr;
+    TUpdateFirmwareProc UpdateFirmware = nullptr;
+    TInternalTimerProc InternalTimer = nullptr;
+    TGetCapabilityProc GetCapability = nullptr;
+    TGetADCVoltProc GetADCVolt = nullptr;
+    TGetOutVoltProc GetOutVolt = nullptr;
+    TGetInfoProc GetInfo = nullptr;
+    TSetBitProc SetBit = nullptr;
+    TClBitProc ClBit = nullptr;
+    TGetBitProc GetBit = nullptr;
+    TGetOutBitProc GetOutBit = nullptr;
+    TGetCounterProc GetCounter = nullptr;
+    TGetStepCounterProc GetStepCounter = nullptr;
+    TResetCounterProc ResetCounter = nullptr;
+    TResetStepCounterProc ResetStepCounter = nullptr;
+    TGetMaxVoltProc GetMaxVolt = nullptr;
+    TGetMinVoltProc GetMinVolt = nullptr;
+    TGetQuantityProc GetQuantity = nullptr;
+    TGetUnitProc GetUnit = nullptr;
+    TSetADCVoltProc SetADCVolt = nullptr;
+    TSetAllOutBitsProc SetAllOutBits = nullptr;
+    TGetAllOutBitsProc GetAllOutBits = nullptr;
+    TSetAllInBitsProc SetAllInBits = nullptr;
+    TGetAllInBitsProc GetAllInBits = nullptr;
+    TSetCounterProc SetCounter = nullptr;
+    TSetStepCounterProc SetStepCounter = nullptr;
+    TFlashProc Flash = nullptr;
+    TFlashOffProc FlashOff = nullptr;
+    TSetOnForProc SetOnFor = nullptr;
+    TSetDynamicDigitalProc SetDynamicDigital = nullptr;
+    TGetResolutionProc GetResolution = nullptr;
+    TDetectProc Detect = nullptr;
+    TDetectExProc DetectEx = nullptr;
+    TSetErrorCallBackProc SetErrorCallBack = nullptr;
+    TShowSettingsFormProc ShowSettingsForm = nullptr;
+    TShowSettingsFormProc ShowSettingsForm2 = nullptr;
+    TSetLangCallbacksProc SetLangCallbacks = nullptr;
+    TStartDataLoggerProc StartDataLogger = nullptr;
+    TStartDataLoggerExProc StartDataLoggerEx = nullptr;
+    TStartDataLoggerStepProc StartDataLoggerStep = nullptr;
+    TStartDataLoggerStepExProc StartDataLoggerStepEx = nullptr;
+    TStartDataLoggerStepEx2Proc StartDataLoggerStepEx2 = nullptr;
+    TGetDataFromLoggerProc GetDataFromLogger = nullptr;
+    TGetDataFromLoggerExProc GetDataFromLoggerEx = nullptr;
+    TGetDataFromLoggerEx2Proc GetDataFromLoggerEx2 = nullptr;
+    TGetDataFromLoggerStepProc GetDataFromLoggerStep = nullptr;
+    TGetDataFromLoggerStepExProc GetDataFromLoggerStepEx = nullptr;
+    TDownloadProgramProc DownloadProgram = nullptr;
+    TSetSensitivityProc SetSensitivity = nullptr;
+    TConnectedProc Connected = nullptr;
+    TConnectedExProc ConnectedEx = nullptr;
+    TDisconnectedProc Disconnected = nullptr;
+    TSetModeProc SetMode = nullptr;
+    TMaxFrequencyProc MaxFrequency = nullptr;
+    TMaxPointsProc MaxPoints = nullptr;
+    TGetSavedVariableProc GetSavedVariable = nullptr;
+    TSetActivityOptionsProc SetActivityOptions = nullptr;
+    TSetThresholdProc SetThreshold = nullptr;
+    TSetThresholdExProc SetThresholdEx = nullptr;
+    TGetOneBitProc GetOneBit = nullptr;
+    TGetFrequencyProc GetFrequency = nullptr;
+    TGetCounterExProc GetCounterEx = nullptr;
+    TGetStepCounterExProc GetStepCounterEx = nullptr;
+    TSetCounterExProc SetCounterEx = nullptr;
+    TSetStepCounterExProc SetStepCounterEx = nullptr;
+    TGetSavedVariableExProc GetSavedVariableEx = nullptr;
+    TSetInternalCalibrationProc SetInternalCalibration = nullptr;
+    TGetNumUserCalibrationPointsProc GetNumUserCalibrationPoints = nullptr;
+    THasUserCalibrationProc HasUserCalibration = nullptr;
+    TStartUserCalibrationProc StartUserCalibration = nullptr;
+    TDoUserCalibrationProc DoUserCalibration = nullptr;
+    TFinishUserCalibrationProc FinishUserCalibration = nullptr;
+    TDeleteUserCalibrationProc DeleteUserCalibration = nullptr;
+    TInitDemoStepProc InitDemoStep = nullptr;
+    THasProcDSProc HasProcDS = nullptr;
+    TSetToProc SetTo = nullptr;
+    TSetErrorCallBackDemoStepProc SetErrorCallBackDemoStep = nullptr;
+    TStartMeasurementProc StartMeasurement = nullptr;
+    TTriggerConditionProc TriggerCondition = nullptr;
+    TSetTriggerConditionsProc SetTriggerConditions = nullptr;
+    TStartStepMeasurementProc StartStepMeasurement = nullptr;
+    TStartStepMeasurementExProc StartStepMeasurementEx = nullptr;
+    TStartStepMeasurementEx2Proc StartStepMeasurementEx2 = nullptr;
+    // The measurement group, bound again before every start.
+    TAbortMeasurementProc AbortMeasurement = nullptr;
+    TFreeMeasurementsProc FreeMeasurements = nullptr;
+    TNumber_Of_MeasuredProc Number_Of_Measured = nullptr;
+    TNumber_Of_MeasuredExProc Number_Of_MeasuredEx = nullptr;
+    TMeasuringIsRunningProc MeasuringIsRunning = nullptr;
+    TGetMeasurementProc GetMeasurement = nullptr;
+    TGetMeasuredAnalogOutProc GetMeasuredAnalogOut = nullptr;
+    TGetMeasuredBitsProc GetMeasuredBits = nullptr;
+    TGetMeasuredOutBitsProc GetMeasuredOutBits = nullptr;
+    TGetMeasuredCounterProc GetMeasuredCounter = nullptr;
+    TGetMeasuredStepCounterProc GetMeasuredStepCounter = nullptr;
+    TGetMeasurementExProc GetMeasurementEx = nullptr;
+    TGetMeasuredAnalogOutExProc GetMeasuredAnalogOutEx = nullptr;
+    TGetMeasuredBitsExProc GetMeasuredBitsEx = nullptr;
+    TGetMeasuredOutBitsExProc GetMeasuredOutBitsEx = nullptr;
+    TGetMeasuredCounterExProc GetMeasuredCounterEx = nullptr;
+    TGetMeasuredStepCounterExProc GetMeasuredStepCounterEx = nullptr;
+    TGetMeasuredOneBitProc GetMeasuredOneBit = nullptr;
+    TGetMeasuredFrequencyProc GetMeasuredFrequency = nullptr;
+    TGetMeasuredPeriodProc GetMeasuredPeriod = nullptr;
+    TGetPeriodProc GetPeriod = nullptr;
+    TResetFrequencyProc ResetFrequency = nullptr;
+    TResetPeriodProc ResetPeriod = nullptr;
+  };
+
+  void ReadCapabilities();
+  void BindMeasurementEntries(uint8_t Which, THasProcProc Availability);
+  void* GetEntry(const char* Name) const;
+  // A measured read is due: the run fetches the stored point MeasuredIndex.
+  bool MeasuredReadDue() const;
+  void FreeDataEvent();
+
+  TEntries E;
+  TDriverContext Id_ = 0;
+  std::shared_ptr<platform::Event> DataEvent;
+};
+
+// Nil when the library could not be loaded and bound (the user has been told why).
+std::unique_ptr<TBoard> CreateBoard(const std::string& LibraryPath, bool Load);

@@ -1,0 +1,178 @@
+#include "interface/driver/LibList.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "foundation/services/MainWindowServices.h"
+#include "foundation/services/Paths.h"
+#include "foundation/services/SettingsServices.h"
+#include "platform/ce/Clock.h"
+#include "platform/ce/DebugOutput.h"
+#include "platform/ce/DevicePaths.h"
+#include "platform/ce/LastError.h"
+
+int32_t LastLoadError = 0;
+
+namespace {
+
+tliblist* gLibList = nullptr;
+
+constexpr int32_t CursorBusy = -11;
+constexpr int32_t CursorNone = -1;
+
+bool IsNameCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// The program folder, "\" and a plain name ending in ".DLL": nothing that could reach elsewhere.
+bool IsProgramLibraryPath(const std::string& path) {
+  std::string folder = ProgramFolder();
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  if (path.size() <= folder.size() || !platform::SameDeviceName(std::string_view(path).substr(0, folder.size()), folder))
+    return false;
+  const std::string_view file = std::string_view(path).substr(folder.size());
+  constexpr std::string_view ext = ".dll";
+  if (file.size() <= ext.size() || !platform::SameDeviceName(file.substr(file.size() - ext.size()), ext)) return false;
+  const std::string_view name = file.substr(0, file.size() - ext.size());
+  return std::all_of(name.begin(), name.end(), IsNameCharacter);
+}
+
+// The system's loader with what it may raise turned into the loader's code.
+platform::HMODULE LoadModule(const std::string& path, bool& raised) {
+  raised = false;
+  try {
+    return platform::LoadLibrary(path);
+  } catch (...) {
+    raised = true;
+    return nullptr;
+  }
+}
+
+template <class Proc>
+Proc Lookup(platform::HMODULE module, const char* name) {
+  return reinterpret_cast<Proc>(platform::GetProcAddress(module, name));
+}
+
+}  // namespace
+
+tLibItem::tLibItem(std::string AName, platform::HMODULE AHandle, bool AViaBridge)
+    : Name(std::move(AName)), Handle(AHandle), ViaBridge(AViaBridge) {}
+
+tLibItem::~tLibItem() {
+  bool closed = true;
+  if (auto closeDll = Lookup<TCloseDLLProc>(Handle, "CloseDLL")) {
+    SetScreenCursor(CursorBusy);
+    closeDll();
+    if (auto isClosed = Lookup<TIsClosedDLLProc>(Handle, "IsClosedDLL")) {
+      // Bounded: a library that never reports closed must not hang the program's exit.
+      int32_t polls = 1;
+      while (!isClosed()) {
+        if (polls >= ClosePolls) {
+          closed = false;
+          break;
+        }
+        platform::Sleep(ClosePollMs);
+        ++polls;
+      }
+    }
+    SetScreenCursor(CursorNone);
+  }
+  if (!closed) {
+    // Its threads may still run: unloading it now could pull their code away.
+    platform::OutputDebugString("Library " + Name + " did not close; it stays loaded\n");
+    return;
+  }
+  auto canClose = Lookup<TCanCloseDLLProc>(Handle, "CanCloseDLL");
+  if (!canClose || canClose()) platform::FreeLibrary(Handle);
+}
+
+void tLibItem::AddRef() {
+  if (RefCount < INT32_MAX) ++RefCount;
+}
+
+void tLibItem::Release() {
+  if (RefCount > 0) --RefCount;
+}
+
+int tliblist::Compare(void* Key1, void* Key2) {
+  return static_cast<const std::string*>(Key1)->compare(*static_cast<const std::string*>(Key2));
+}
+
+void* tliblist::KeyOf(void* Item) { return &static_cast<tLibItem*>(static_cast<TObject*>(Item))->Name; }
+
+tliblist& LibList() {
+  if (!gLibList) gLibList = new tliblist;
+  return *gLibList;
+}
+
+void FreeLibList() {
+  delete gLibList;
+  gLibList = nullptr;
+}
+
+platform::HMODULE LoadLib(const std::string& Path, bool BridgeAllowed, bool& ViaBridge) {
+  if (!IsProgramLibraryPath(Path)) {
+    LastLoadError = static_cast<int32_t>(platform::ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  tliblist& list = LibList();
+  int32_t index = 0;
+  std::string key = Path;
+  if (list.Search(&key, index)) {
+    tLibItem* item = list.Item(index);
+    item->AddRef();
+    ViaBridge = item->ViaBridge;
+    return item->Handle;
+  }
+
+  bool raised = false;
+  platform::HMODULE module = LoadModule(Path, raised);
+  if (raised) {
+    LastLoadError = LoadErrorRaised;
+    return nullptr;
+  }
+  if (module) {
+    ViaBridge = false;
+  } else {
+    const uint32_t error = platform::GetLastError();
+    if ((error == platform::ERROR_GEN_FAILURE || error == platform::ERROR_BAD_EXE_FORMAT) && BridgeAllowed) {
+      LastLoadError = LoadErrorNoBridge;
+      platform::HMODULE bridge = LoadModule(JoinPath(ProgramFolder(), BridgeLibraryName), raised);
+      if (raised) LastLoadError = LoadErrorRaised;
+      if (bridge) {
+        auto initBridge = Lookup<TInitBridgeProc>(bridge, "InitBridge");
+        LastLoadError = initBridge ? initBridge(Path.c_str()) : LoadErrorNoInitBridge;
+        if (initBridge && LastLoadError > 0) {
+          ViaBridge = true;
+          module = bridge;
+        } else {
+          platform::FreeLibrary(bridge);
+        }
+      }
+    } else {
+      LastLoadError = static_cast<int32_t>(error);
+    }
+  }
+  if (module) {
+    auto item = std::make_unique<tLibItem>(Path, module, ViaBridge);
+    list.Insert(static_cast<TObject*>(item.release()));
+  }
+  return module;
+}
+
+void FreeLib(platform::HMODULE Handle) {
+  tliblist& list = LibList();
+  for (int32_t i = 0; i < list.Count; ++i) {
+    tLibItem* item = list.Item(i);
+    if (item->Handle != Handle) continue;
+    item->Release();
+    if (item->RefCount < 1) list.AtFree(i);
+    return;
+  }
+  platform::FreeLibrary(Handle);
+}
+
+void* GetLibProc(platform::HMODULE Module, const std::string& Name, THasProcProc Availability) {
+  if (Availability && !Availability(Name.c_str())) return nullptr;
+  return platform::GetProcAddress(Module, Name);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The run-time clock: the time of the current measurement in seconds. While it runs it counts the
+// multimedia timer's milliseconds at the set speed; stopped while the interface measures, it is
+// the time of the point the board reads. It also holds the board that the clock and the time
+// channel read: the open activity's, or a board without driver when no activity has one.
+#include <cstdint>
+#include <functional>
+
+class TBoard;
+
+void StartClock(int32_t ElapsedMs);
+void StopClock();
+void SetClockValue(int32_t Ms);
+double ClockTime();
+// Factor: the speed (1.0 real time); Offset: seconds added to every reading.
+void SetClockSpeed(double Factor, double Offset);
+double GetClockSpeed();
+double GetClockOffset();
+bool ClockRunning();
+
+// The run's clock: negative elapsed times start at 0; a stop without a start does nothing.
+void StartMeasurementClock(int32_t ElapsedMs);
+void StopMeasurementClock();
+void ResetMeasurementClock();
+
+// Binds ipboard after the open activity changed.
+void initcardint();
+TBoard* ipboard();
+TBoard* FallbackBoard();
+
+// Answers true when an activity is open whose box window has an interface description, with
+// that description's board (nil when it was not created). The box window installs it; without
+// it no activity has a board.
+using TActivityBoardQuery = std::function<bool(TBoard*& Board)>;
+void SetActivityBoardQuery(TActivityBoardQuery Query);
+
+// At program end: frees the fallback board, then every loaded library (each through its close
+// protocol). Resets the clock's state.
+void ShutdownInterface();
