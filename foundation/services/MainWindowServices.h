@@ -76,6 +76,9 @@ struct TShellServices {
   // ShowSplash, and CloseSplash (also called by ExecuteDialog).
   std::function<void()> ShowSplash;
   std::function<void()> CloseSplash;
+  // The driver-notice handler that the driver binding hands to every driver it initialises: a
+  // plain C function, since drivers call it (interface/driver/Board.h, DriverMessageHandler).
+  int16_t (*DriverMessage)(int16_t Code, int16_t Kind, uint16_t Flags, void* Data) = nullptr;
 
   // What the tables ask of the panes and of the measurement settings.
   // ChanDescriptionName (data/tables/SourceNames.h)

@@ -23,8 +23,6 @@ constexpr int32_t InitialiseExFailed = 1000;
 constexpr int16_t AskFirmwareUpdate = DRV_FIRMWARE_REQUEST;
 constexpr int32_t NoDriverCapabilities = DRV_CAP_ANALOG_IN | DRV_CAP_TIMED | DRV_CAP_STEP;
 
-TDriverMessageProc gDriverMessageHandler = nullptr;
-
 // Drivers get a board's number as their callback context; a callback finds the board here, under
 // the lock, so one that comes after the board is gone finds nothing.
 struct TBoardRegistry {
@@ -56,8 +54,7 @@ void Bind(Proc& Slot, platform::HMODULE Module, const char* Name, THasProcProc A
 
 }  // namespace
 
-void SetDriverMessageHandler(TDriverMessageProc Handler) { gDriverMessageHandler = Handler; }
-TDriverMessageProc DriverMessageHandler() { return gDriverMessageHandler; }
+TDriverMessageProc DriverMessageHandler() { return ShellServices()->DriverMessage; }
 
 int16_t DriverDirectionCode(uint8_t HostCode) {
   static constexpr int16_t codes[] = {0, -1, 1, 2, 7, 8};
@@ -375,7 +372,7 @@ void TBoard::FreeDataEvent() {
 
 int16_t TBoard::Initialise(const std::string& SettingsPath, bool* FirmwareRequest) {
   if (FirmwareRequest) *FirmwareRequest = false;
-  SetErrorCallBack(gDriverMessageHandler);
+  SetErrorCallBack(DriverMessageHandler());
   SetLangCallbacks(LanguageTextCallback, TranslateDriverForm);
   FreeDataEvent();
   if (!HasDriver) return 0;

@@ -22,9 +22,8 @@ struct tCalibrationRec;
 // boards' measured reads then return that stored point.
 extern bool InterfaceStarted;
 
-// The program's driver-notice handler, handed to every driver the boards initialise; the shell
-// installs it. Nil: the drivers drop their notices.
-void SetDriverMessageHandler(TDriverMessageProc Handler);
+// The program's driver-notice handler (the shell's services), handed to every driver the boards
+// initialise. Nil: the drivers drop their notices.
 TDriverMessageProc DriverMessageHandler();
 
 // The driver's code of a host trigger direction (0 none, 1..5); other codes give 0.

@@ -122,10 +122,10 @@ TEST_F(BoardTest, InitialiseHandsOverTheCallbacksFirstAndTakesAFirmwareRequest) 
   Answers("Rec", "Initialise=1025\n");
   auto board = CreateBoard(Dll("Rec"), true);
   ASSERT_NE(board, nullptr);
-  SetDriverMessageHandler([](int16_t, int16_t, uint16_t, void*) -> int16_t { return 1; });
+  harness::ChangeServices(
+      [](TShellServices& s) { s.DriverMessage = [](int16_t, int16_t, uint16_t, void*) -> int16_t { return 1; }; });
   bool firmware = false;
   EXPECT_EQ(board->Initialise("\\AppFlash\\KestoCE\\KestoLocal.ini", &firmware), 0);
-  SetDriverMessageHandler(nullptr);
   EXPECT_TRUE(firmware);
   const std::string id = std::to_string(board->Id());
   EXPECT_THAT(Log("Rec"),

@@ -20,6 +20,7 @@
 #include "interface/driver/LibList.h"
 #include "interface/driver/RunClock.h"
 #include "platform/ce/DevicePaths.h"
+#include "testing/RecordingShell.h"
 #include "testing/ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -42,19 +43,20 @@ protected:
     std::ofstream(program_ / "K6-EN.LAF", std::ios::binary)
         << ScrambledText(std::string(std::istreambuf_iterator<char>(source), {}));
     ASSERT_TRUE(LoadLanguageFile(ProgramPath + std::string("\\K6-EN.LAF")));
-    SetMessageBoxHandler([this](platform::HWND, const std::string& text, const std::string& caption, uint32_t) {
-      Boxes.push_back({caption, text});
-      return 1;
+    harness::ChangeServices([this](TShellServices& s) {
+      s.MessageBox = [this](platform::HWND, const std::string& text, const std::string& caption, uint32_t) {
+        Boxes.push_back({caption, text});
+        return 1;
+      };
+      s.ScreenCursor = [this](int32_t cursor) { Cursors.push_back(cursor); };
     });
-    SetScreenCursorHandler([this](int32_t cursor) { Cursors.push_back(cursor); });
   }
 
   void TearDown() override {
     ShutdownInterface();
     SetActivityBoardQuery({});
     InterfaceStarted = false;
-    SetScreenCursorHandler({});
-    SetMessageBoxHandler({});
+    InstallShellServices({});
     ReleaseLanguageFile();
     SetProgramFolder("");
     platform::SetDeviceRoot({});
