@@ -5,7 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/win/ExceptionRouting.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Timers.h"
 
 namespace platform {
 
@@ -18,6 +20,7 @@ struct Core {
   std::unordered_map<HWND, Window*> windows;
   HWND lastHandle = 0;
   std::deque<MSG> queue;
+  std::uint64_t lastSequence = 0;
   std::shared_ptr<const std::function<void()>> hook;
 };
 
@@ -55,6 +58,7 @@ bool enqueue(MSG m) {
       refused = std::move(m);
       return false;
     }
+    m.sequence = ++c.lastSequence;
     c.queue.push_back(std::move(m));
     hook = c.hook;
   }
@@ -72,6 +76,7 @@ Window::Window() {
 }
 
 Window::~Window() {
+  KillWindowTimers(handle_);
   std::vector<MSG> dropped;
   {
     Core& c = core();
@@ -133,10 +138,13 @@ bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, std::unique_ptr<TObject> pa
   return enqueue(std::move(m));
 }
 
-bool PostCall(HWND hwnd, std::function<void()> call) {
+bool PostCall(HWND hwnd, std::function<void()> call) { return PostCall(hwnd, WM_DEFERRED_METHOD, 0, std::move(call)); }
+
+bool PostCall(HWND hwnd, UINT msg, WPARAM wParam, std::function<void()> call) {
   MSG m;
   m.hwnd = hwnd;
-  m.message = WM_DEFERRED_METHOD;
+  m.message = msg;
+  m.wParam = wParam;
   m.call = std::move(call);
   return enqueue(std::move(m));
 }
@@ -150,7 +158,9 @@ std::unique_ptr<TObject> TakeMessagePayload(LPARAM lParam) {
   return nullptr;
 }
 
-bool PeekMessage(MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove) {
+namespace {
+
+bool peek(MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove, std::uint64_t lastSequence) {
   // Whatever msg still owns is freed outside the lock.
   std::unique_ptr<TObject> oldPayload = std::move(msg.payload);
   std::function<void()> oldCall = std::move(msg.call);
@@ -160,11 +170,13 @@ bool PeekMessage(MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
   Core& c = core();
   std::lock_guard lock(c.mutex);
   for (auto it = c.queue.begin(); it != c.queue.end(); ++it) {
+    if (it->sequence > lastSequence) break;
     if (!matches(*it, hwnd, filterMin, filterMax)) continue;
     msg.hwnd = it->hwnd;
     msg.message = it->message;
     msg.wParam = it->wParam;
     msg.lParam = it->lParam;
+    msg.sequence = it->sequence;
     if (remove & PM_REMOVE) {
       msg.payload = std::move(it->payload);
       msg.call = std::move(it->call);
@@ -173,6 +185,12 @@ bool PeekMessage(MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
     return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool PeekMessage(MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove) {
+  return peek(msg, hwnd, filterMin, filterMax, remove, UINT64_MAX);
 }
 
 LRESULT DispatchMessage(MSG& msg) {
@@ -198,6 +216,27 @@ std::size_t DispatchPostedMessages() {
     MSG m;
     if (!PeekMessage(m, 0, 0, 0, PM_REMOVE)) break;
     DispatchMessage(m);
+    ++count;
+  }
+  return count;
+}
+
+std::size_t DispatchQueuedMessages() {
+  std::uint64_t last;
+  {
+    Core& c = core();
+    std::lock_guard lock(c.mutex);
+    last = c.lastSequence;
+  }
+  std::size_t count = 0;
+  for (;;) {
+    MSG m;
+    if (!peek(m, 0, 0, 0, PM_REMOVE, last)) break;
+    try {
+      DispatchMessage(m);
+    } catch (...) {
+      HandleException(std::current_exception());
+    }
     ++count;
   }
   return count;

@@ -5,6 +5,7 @@
 // Windows are created, destroyed, sent to and pumped on the user-interface thread.
 // PostMessage, PostCall, HasPostedMessages and the post hook may be used from any thread.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -52,6 +53,8 @@ bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, std::unique_ptr<TObject> pa
 // Queues a closure that runs, instead of the window procedure, when it is dispatched and
 // the window still exists. It travels as WM_DEFERRED_METHOD with wParam and lParam 0.
 bool PostCall(HWND hwnd, std::function<void()> call);
+// The same travelling as the message msg with wParam, so that peeks filtered by number find it.
+bool PostCall(HWND hwnd, UINT msg, WPARAM wParam, std::function<void()> call);
 
 // Takes ownership of the payload of a message being dispatched (posted or sent with a
 // payload) whose address is lParam; nullptr when no such message is being dispatched,
@@ -83,6 +86,8 @@ struct MSG {
   LPARAM lParam = 0;
   std::unique_ptr<TObject> payload;
   std::function<void()> call;
+  // The queue's order: later posts have larger numbers.
+  std::uint64_t sequence = 0;
 };
 
 constexpr UINT PM_NOREMOVE = 0;
@@ -98,6 +103,10 @@ LRESULT DispatchMessage(MSG& msg);
 // Dispatches queued messages in order until the queue is empty, including those posted
 // meanwhile. A handler may drain again. Answers the number dispatched.
 std::size_t DispatchPostedMessages();
+// One pass: dispatches what was queued when it began, in order, and leaves later posts queued.
+// An exception from a handler goes to the exception handler (ExceptionRouting.h) and the pass
+// goes on. Answers the number dispatched.
+std::size_t DispatchQueuedMessages();
 bool HasPostedMessages();
 // Drops every queued message, freeing payloads and closures.
 void ClearPostedMessages();

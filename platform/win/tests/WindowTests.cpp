@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win/ExceptionRouting.h"
 #include "platform/win/Messages.h"
 
 using namespace platform;
@@ -513,6 +514,32 @@ TEST_F(MessageCore, ExceptionInAHandlerFreesItsPayloadAndKeepsTheRestQueued) {
   EXPECT_TRUE(HasPostedMessages());
   EXPECT_EQ(DispatchPostedMessages(), 1u);
   EXPECT_EQ(numbers(w.log()), (std::vector<UINT>{WM_USER + 1, WM_USER + 2}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MessageCore, AQueuedPassLeavesLatePostsQueuedAndRoutesExceptions) {
+  std::vector<std::string> reported;
+  ExceptionHandler previous = SetExceptionHandler([&](std::exception_ptr e) { reported.push_back(ExceptionText(e)); });
+  Recorder w;
+  w.onMessage = [&](UINT msg, WPARAM, LPARAM) -> LRESULT {
+    if (msg == WM_USER + 1) PostMessage(w.Handle(), WM_USER + 1, 0, 0);  // reposts itself
+    if (msg == WM_USER + 2) throw std::runtime_error("handler failed");
+    return 0;
+  };
+  for (UINT n : {1u, 2u, 3u}) PostMessage(w.Handle(), WM_USER + n, 0, 0);
+  EXPECT_EQ(DispatchQueuedMessages(), 3u);
+  EXPECT_EQ(numbers(w.log()), (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_USER + 3}));
+  EXPECT_EQ(reported, std::vector<std::string>{"handler failed"});
+  EXPECT_EQ(DispatchQueuedMessages(), 1u) << "only the repost";
+  EXPECT_TRUE(HasPostedMessages());
+
+  SetExceptionHandler([](std::exception_ptr) { throw std::logic_error("the handler fails too"); });
+  PostMessage(w.Handle(), WM_USER + 2, 0, 0);
+  EXPECT_NO_THROW(DispatchQueuedMessages());
+  SetExceptionHandler(previous);
 }
 
 }  // namespace
