@@ -28,6 +28,8 @@ public:
   bool RecordOf(HFONT font, TLogFont& out);
   // The metrics of the font selected into a context.
   bool TextMetricsOf(HDC dc, TTextMetric& metrics);
+  // The font of a context with none selected.
+  QFont DefaultFont();
 
 private:
   struct FamilyCharsets {
@@ -40,7 +42,6 @@ private:
   };
   const FamilyCharsets& CharsetsOf(const QString& family);
   bool Metrics(const Entry& entry, TTextMetric& metrics);
-  QFont DefaultFont();
 
   std::mutex mutex_;
   std::map<HFONT, Entry> fonts_;
