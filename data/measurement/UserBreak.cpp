@@ -40,4 +40,5 @@ void FlushInputMessages() {
   DropQueued(platform::WM_MOUSEFIRST, platform::WM_MOUSELAST);
   DropQueued(platform::WM_KEYFIRST, platform::WM_KEYLAST);
   DropQueued(platform::WM_NCMOUSEFIRST, platform::WM_NCMOUSELAST);
+  if (const auto services = ShellServices(); services->FlushInput) services->FlushInput();
 }

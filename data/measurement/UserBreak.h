@@ -7,5 +7,6 @@ bool UserBreakRequested();
 // One turn of message handling. A quick run takes only one copy-data message from the queue
 // and leaves StopRequested alone; the caller reads StopRequested itself.
 void PollMessagesAndBreak();
-// Drops every queued mouse, keyboard and non-client mouse message, unhandled.
+// Drops every queued mouse, keyboard and non-client mouse message, unhandled, and the input that
+// waits in the event loop.
 void FlushInputMessages();

@@ -65,7 +65,7 @@ bool PrimaryMouseButtonDown() {
 bool StopOnClick() { return false; }
 
 void ProcessMessages() {
-  platform::DispatchPostedMessages();
+  platform::DispatchQueuedMessages();
   // Held: the event loop may run a handler that installs other services.
   const auto services = ShellServices();
   if (services->EventLoop) services->EventLoop();

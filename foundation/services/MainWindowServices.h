@@ -67,6 +67,9 @@ struct TShellServices {
   std::function<bool()> PrimaryButton;
   // ProcessMessages: the event loop's turn after our queue.
   std::function<void()> EventLoop;
+  // FlushInputMessages (data/measurement/UserBreak.h): drops the input that waits in the event
+  // loop, after our queue's.
+  std::function<void()> FlushInput;
   // ChannelInfo, ChannelInfoOf
   std::function<TChannelInfo(uint8_t Kind, uint16_t Number, const std::string& SourceName)> ChannelInfo;
   // ChannelObject
@@ -128,8 +131,9 @@ bool PrimaryMouseButtonDown();
 // Whether a tap stops a quick run: never.
 bool StopOnClick();
 
-// One turn of the application's message handling: our queue is drained, then the event loop
-// gets its turn (none installed: only our queue).
+// One turn of the application's message handling: one pass over our queue (what was queued when
+// it began; a handler's exception goes to the window system's exception handler), then the
+// event loop gets its turn (none installed: only our queue).
 void ProcessMessages();
 
 // The source by its kind, number and name. Before the shell has installed its services nothing

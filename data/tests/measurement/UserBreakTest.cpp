@@ -32,6 +32,7 @@ protected:
       s.KeyState = [this](int key) { return key == 27 && escape_; };
       s.PrimaryButton = [this] { return stylus_; };
       s.EventLoop = [this] { ++eventLoopTurns_; };
+      s.FlushInput = [this] { ++eventLoopFlushes_; };
     });
   }
   void TearDown() override {
@@ -52,6 +53,7 @@ protected:
   bool escape_ = false;
   bool stylus_ = false;
   int eventLoopTurns_ = 0;
+  int eventLoopFlushes_ = 0;
 };
 
 TEST_F(UserBreak, EscapeSetsTheStopWishForGood) {
@@ -110,6 +112,7 @@ TEST_F(UserBreak, FlushDropsEveryInputRangeAndNothingElse) {
   FlushInputMessages();
   EXPECT_EQ(Queued(), (std::vector<UINT>{WM_PAINT, WM_TIMER, WM_COMMAND, WM_NCMOUSELAST + 1, WM_MOUSELAST + 1}));
   EXPECT_TRUE(w.Seen.empty());
+  EXPECT_EQ(eventLoopFlushes_, 1) << "the event loop drops what waits there too";
 }
 
 }  // namespace
