@@ -403,8 +403,8 @@ void TBoard::UpdateFirmware() {
 }
 
 void TBoard::SetErrorCallBack(TDriverMessageProc Proc) {
-  if (!HasDriver || !E.SetErrorCallBack) return;
-  E.SetErrorCallBack(Proc);
+  if (!HasDriver) return;
+  if (E.SetErrorCallBack) E.SetErrorCallBack(Proc);
   if (EmulationModule && E.SetErrorCallBackDemoStep) E.SetErrorCallBackDemoStep(Proc);
 }
 
