@@ -92,10 +92,12 @@ TEST_F(LibListTest, FailedLoadsReportTheirCodes) {
   EXPECT_EQ(LoadLib(Dll("Foreign"), true, viaBridge), nullptr);
   EXPECT_EQ(LastLoadError, LoadErrorNoBridge);
 
-  // A bridge without InitBridge.
-  Install("OnlyInitialise", "Relay32");
+  // A bridge without InitBridge is not kept either.
+  Install("Closing", "Relay32");
+  ClearLog("Relay32");
   EXPECT_EQ(LoadLib(Dll("Foreign"), true, viaBridge), nullptr);
   EXPECT_EQ(LastLoadError, LoadErrorNoInitBridge);
+  EXPECT_THAT(Log("Relay32"), ElementsAre("load", "unload"));
   EXPECT_EQ(LibList().Count, 0);
 }
 
