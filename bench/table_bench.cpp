@@ -2,7 +2,8 @@
 // smoothing spline, running sum and a formula) that follows a measurement:
 // - full recomputation after a change of the first measured value, every cell read again;
 // - one appended row as in a measurement tick, the new row read (goal: under 1 ms for the
-//   table without the spline);
+//   table without the spline; with a filter in the spline's place within 10x of the table
+//   without it);
 // - reading all 400,000 cells once they are kept (goal: under 10 ms).
 #include <benchmark/benchmark.h>
 
@@ -29,13 +30,17 @@ std::unique_ptr<lanTXTtype> Keywords() {
     const char* word;
   } words[] = {{14, "pi"},      {44, "."},         {46, "sqr"},   {47, "sqrt"}, {51, "sin"},
                {102, "delta"},  {103, "sum"},      {104, "derivative"}, {105, "integral"},
-               {106, "spline"}, {108, "d"},        {110, "C"}};
+               {106, "spline"}, {108, "d"},        {109, "filter"}, {110, "C"}};
   for (const auto& w : words) set->Texts[w.n] = w.word;
   return set;
 }
 
+// The eighth column.
+enum class TExtra { None, Spline, Filter };
+
 struct TBenchTable {
-  explicit TBenchTable(bool withSpline) {
+  // Points 1..Points - 1 measured and taken in.
+  explicit TBenchTable(TExtra extra, int32_t points = Rows) {
     SetKeywordTexts(Keywords());
     SetCurrentMeasurement(std::make_unique<tMeasureColl>());
     tMeasureColl& run = *CurrentMeasurement();
@@ -46,11 +51,12 @@ struct TBenchTable {
     Add("a", ChanKind::Sensor, 2, AxisY1);
     Formula("v", "derivative(s)");
     Formula("i", "integral(a;0)");
-    if (withSpline) Formula("sp", "spline(s;0.5)");
+    if (extra == TExtra::Spline) Formula("sp", "spline(s;0.5)");
+    if (extra == TExtra::Filter) Formula("fl", "filter(s;5)");
     Formula("total", "sum(a)");
     Formula("f", "s*2 + sin(a)");
-    for (int32_t r = 1; r < Rows; ++r) Point(r);
-    cols->UpdateRowCount(Rows - 1);
+    for (int32_t r = 1; r < points; ++r) Point(r);
+    cols->UpdateRowCount(points - 1);
   }
   ~TBenchTable() {
     cols.reset();
@@ -103,7 +109,7 @@ struct TBenchTable {
 };
 
 void BM_RecomputeAfterFirstValueChanged(benchmark::State& state) {
-  TBenchTable table(true);
+  TBenchTable table(TExtra::Spline);
   table.ReadAll();
   TChannelColl* s = CurrentMeasurement()->Channel(2);
   double v = 0;
@@ -116,32 +122,29 @@ void BM_RecomputeAfterFirstValueChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_RecomputeAfterFirstValueChanged)->Unit(benchmark::kMillisecond);
 
-void AppendedRow(benchmark::State& state, bool withSpline) {
-  TBenchTable table(withSpline);
+// One tick after another, each new row read, up to the row limit: the iterations are counted
+// so that the table ends at 50,000 rows.
+void AppendedRow(benchmark::State& state, TExtra extra) {
+  const auto ticks = static_cast<int32_t>(state.max_iterations);
+  TBenchTable table(extra, Rows - ticks + 1);
   table.ReadAll();
+  int32_t row = table.cols->RowCount();
   for (auto _ : state) {
-    state.PauseTiming();
-    // Back to the last row before the tick, everything read.
-    tMeasureColl& run = *CurrentMeasurement();
-    if (run.RowCount() == Rows) {
-      for (int32_t i = 0; i < run.Count; ++i) run.Channel(i)->DeleteRows(Rows, 1);
-      table.cols->DeleteRows(Rows, 1);
-      table.ReadAll();
-    }
-    state.ResumeTiming();
-    TBenchTable::Point(Rows);
-    table.cols->UpdateRowCount(Rows);
-    benchmark::DoNotOptimize(table.ReadRow(Rows));
+    TBenchTable::Point(++row);
+    table.cols->UpdateRowCount(row);
+    benchmark::DoNotOptimize(table.ReadRow(row));
   }
 }
 
-void BM_AppendedRow(benchmark::State& state) { AppendedRow(state, true); }
-void BM_AppendedRowWithoutSpline(benchmark::State& state) { AppendedRow(state, false); }
-BENCHMARK(BM_AppendedRow)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AppendedRowWithoutSpline)->Unit(benchmark::kMillisecond);
+void BM_AppendedRow(benchmark::State& state) { AppendedRow(state, TExtra::Spline); }
+void BM_AppendedRowWithoutSpline(benchmark::State& state) { AppendedRow(state, TExtra::None); }
+void BM_AppendedRowWithFilter(benchmark::State& state) { AppendedRow(state, TExtra::Filter); }
+BENCHMARK(BM_AppendedRow)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_AppendedRowWithoutSpline)->Unit(benchmark::kMicrosecond)->Iterations(2000)->Repetitions(3);
+BENCHMARK(BM_AppendedRowWithFilter)->Unit(benchmark::kMicrosecond)->Iterations(2000)->Repetitions(3);
 
 void BM_ReadKeptCells(benchmark::State& state) {
-  TBenchTable table(true);
+  TBenchTable table(TExtra::Spline);
   table.ReadAll();
   for (auto _ : state) benchmark::DoNotOptimize(table.ReadAll());
   state.counters["cells"] = 8.0 * (Rows - 1);

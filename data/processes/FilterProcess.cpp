@@ -37,27 +37,38 @@ struct CompensatedSum {
   double Value() const { return sum + carry; }
 };
 
-double PlainSum(const std::vector<double>& y, size_t from, size_t to) {
+// The input's y values by 0-based index, straight from the list: extending a long filter must
+// not copy the whole list.
+struct TListValues {
+  const TPoints& List;
+  double operator[](size_t j) const { return List.Value(static_cast<int32_t>(j) + 1); }
+};
+
+template <class Y>
+double PlainSum(const Y& y, size_t from, size_t to) {
   double s = 0.0;
   for (size_t j = from; j <= to; ++j) s += y[j];
   return s;
 }
 
-// The filtered values o (0-based, like y) for the half-width h >= 0 with 2h + 1 <= N.
-void Filter(const std::vector<double>& y, int32_t h, std::vector<double>& o) {
-  const int32_t n = static_cast<int32_t>(y.size());
+// The window's half-width for N points: at least one neighbour each side, but never a window
+// wider than the list (one or two points pass unchanged).
+int32_t HalfWidth(int32_t count, int32_t n) { return std::min(std::max(count, 1), (n - 1) / 2); }
+
+// The pieces of the filter for the half-width h >= 0 with 2h + 1 <= N: each writes its values
+// o_i (1-based) through Put. Direct: every value summed term by term; otherwise running sums.
+
+// i = 1..h: the straight line through the first w points, at point i.
+template <class Y, class Put>
+void StartValues(const Y& y, int32_t h, bool direct, Put&& put) {
   const int32_t w = 2 * h + 1;
   const double c = static_cast<double>(h * (h + 1));
   const double invw = 1.0 / w;
-  o.assign(y.size(), 0.0);
-  const bool direct = h <= DirectHalfWidth || !std::all_of(y.begin(), y.end(), [](double v) { return std::isfinite(v); });
-
-  // Both ends: the straight line through the first (last) w points, at point i.
   if (direct) {
     for (int32_t i = 1; i <= h; ++i) {
       double s = 0.0;
       for (int32_t j = 1; j <= w; ++j) s += y[static_cast<size_t>(j - 1)] * (1 + 3 * (i - h - 1) * (j - h - 1) / c);
-      o[static_cast<size_t>(i - 1)] = invw * s;
+      put(i, invw * s);
     }
   } else if (h > 0) {
     // sum y_j (1 + 3ab/c) = S0 + (3a/c) S1 with S1 = sum b y_j.
@@ -66,43 +77,53 @@ void Filter(const std::vector<double>& y, int32_t h, std::vector<double>& o) {
       s0 += y[static_cast<size_t>(j - 1)];
       s1 += (j - h - 1) * y[static_cast<size_t>(j - 1)];
     }
-    for (int32_t i = 1; i <= h; ++i) o[static_cast<size_t>(i - 1)] = invw * (s0 + 3.0 * (i - h - 1) / c * s1);
+    for (int32_t i = 1; i <= h; ++i) put(i, invw * (s0 + 3.0 * (i - h - 1) / c * s1));
   }
+}
 
-  // The middle: the mean of the window around i.
+// i = from..to within h + 1..N - h: the mean of the window around i. The running sums start
+// afresh in blocks of w + 1 points from point h + 1, so that no error outlives a few windows
+// and any value can be computed again from the start of its block.
+template <class Y, class Put>
+void MiddleValues(const Y& y, int32_t h, bool direct, int32_t from, int32_t to, Put&& put) {
+  const int32_t w = 2 * h + 1;
+  const double invw = 1.0 / w;
   if (direct) {
-    for (int32_t i = h + 1; i <= n - h; ++i)
-      o[static_cast<size_t>(i - 1)] = invw * PlainSum(y, static_cast<size_t>(i - h - 1), static_cast<size_t>(i + h - 1));
-  } else {
-    CompensatedSum window;
-    int32_t sinceFresh = w;
-    for (int32_t i = h + 1; i <= n - h; ++i) {
-      if (sinceFresh >= w) {
-        // Summed afresh now and then, so that no error outlives a few windows.
-        window = CompensatedSum();
-        for (int32_t j = i - h; j <= i + h; ++j) window.Add(y[static_cast<size_t>(j - 1)]);
-        sinceFresh = 0;
-      } else {
-        window.Add(y[static_cast<size_t>(i + h - 1)]);
-        window.Add(-y[static_cast<size_t>(i - h - 2)]);
-        ++sinceFresh;
-      }
-      double s = window.Value();
-      if (!std::isfinite(s)) {
-        // The window overflowed: this value as the plain sum gives it, and start afresh.
-        s = PlainSum(y, static_cast<size_t>(i - h - 1), static_cast<size_t>(i + h - 1));
-        sinceFresh = w;
-      }
-      o[static_cast<size_t>(i - 1)] = invw * s;
-    }
+    for (int32_t i = from; i <= to; ++i)
+      put(i, invw * PlainSum(y, static_cast<size_t>(i - h - 1), static_cast<size_t>(i + h - 1)));
+    return;
   }
+  if (from > to) return;
+  CompensatedSum window;
+  const int32_t block = w + 1;
+  for (int32_t i = h + 1 + (from - h - 1) / block * block; i <= to; ++i) {
+    if ((i - h - 1) % block == 0) {
+      window = CompensatedSum();
+      for (int32_t j = i - h; j <= i + h; ++j) window.Add(y[static_cast<size_t>(j - 1)]);
+    } else {
+      window.Add(y[static_cast<size_t>(i + h - 1)]);
+      window.Add(-y[static_cast<size_t>(i - h - 2)]);
+    }
+    if (i < from) continue;
+    double s = window.Value();
+    // The window overflowed: the value as the plain sum gives it, until the block ends.
+    if (!std::isfinite(s)) s = PlainSum(y, static_cast<size_t>(i - h - 1), static_cast<size_t>(i + h - 1));
+    put(i, invw * s);
+  }
+}
 
+// i = N - h + 1..N: the straight line through the last w points, at point i.
+template <class Y, class Put>
+void EndValues(const Y& y, int32_t n, int32_t h, bool direct, Put&& put) {
+  const int32_t w = 2 * h + 1;
+  const double c = static_cast<double>(h * (h + 1));
+  const double invw = 1.0 / w;
   if (direct) {
     for (int32_t i = n - h + 1; i <= n; ++i) {
       double s = 0.0;
       for (int32_t j = n - 2 * h; j <= n; ++j)
         s += y[static_cast<size_t>(j - 1)] * (1 + 3 * (h + i - n) * (h + j - n) / c);
-      o[static_cast<size_t>(i - 1)] = invw * s;
+      put(i, invw * s);
     }
   } else if (h > 0) {
     double s0 = 0.0, s1 = 0.0;
@@ -110,8 +131,13 @@ void Filter(const std::vector<double>& y, int32_t h, std::vector<double>& o) {
       s0 += y[static_cast<size_t>(j - 1)];
       s1 += (h + j - n) * y[static_cast<size_t>(j - 1)];
     }
-    for (int32_t i = n - h + 1; i <= n; ++i) o[static_cast<size_t>(i - 1)] = invw * (s0 + 3.0 * (h + i - n) / c * s1);
+    for (int32_t i = n - h + 1; i <= n; ++i) put(i, invw * (s0 + 3.0 * (h + i - n) / c * s1));
   }
+}
+
+// Up to DirectHalfWidth, and wherever a value is not finite, every value is summed term by term.
+bool SummedDirectly(const std::vector<double>& y, int32_t h) {
+  return h <= DirectHalfWidth || !std::all_of(y.begin(), y.end(), [](double v) { return std::isfinite(v); });
 }
 
 void CopyInto(TPoints& list, const std::vector<double>& values) {
@@ -154,15 +180,37 @@ bool tfilter::Calculate(int32_t Count, double, double) {
   }
   const int32_t n = InputCount();
   if (n == 0) return false;
-  // At least one neighbour each side, but never a window wider than the list: one or two
-  // points pass unchanged.
-  const int32_t h = std::min(std::max(Count, 1), (n - 1) / 2);
+  const int32_t h = HalfWidth(Count, n);
   CopyInto(OutputX, InputX.ToVector());
-  std::vector<double> o;
-  Filter(InputY.ToVector(), h, o);
+  const std::vector<double> y = InputY.ToVector();
+  Direct = SummedDirectly(y, h);
+  std::vector<double> o(y.size(), 0.0);
+  auto put = [&](int32_t i, double v) { o[static_cast<size_t>(i - 1)] = v; };
+  StartValues(y, h, Direct, put);
+  MiddleValues(y, h, Direct, h + 1, n - h, put);
+  EndValues(y, n, h, Direct, put);
   CopyInto(OutputY, o);
   Valid = true;
   return true;
+}
+
+int32_t tfilter::ExtendCalculation(int32_t OldCount) {
+  if (!AppendedRising(*this, OldCount)) return 0;
+  const int32_t n = InputCount();
+  const int32_t h = HalfWidth(Width, n);
+  // A wider window changes every point.
+  if (h != HalfWidth(Width, OldCount)) return 0;
+  if (!Direct)
+    for (int32_t i = OldCount + 1; i <= n; ++i)
+      if (!std::isfinite(InputY.Value(i))) return 0;
+  // The points whose window reaches a new point: the old end's and the new ones. The start
+  // keeps its points, as 2h + 1 <= OldCount.
+  const int32_t first = OldCount - h + 1;
+  const TListValues y{InputY};
+  auto put = [&](int32_t i, double v) { PutOutput(*this, i, v); };
+  MiddleValues(y, h, Direct, first, n - h, put);
+  EndValues(y, n, h, Direct, put);
+  return first;
 }
 
 void tfilter::FormulaText(std::string& Text, const std::string& ColumnName) {

@@ -12,9 +12,15 @@
 class tfilter : public TProcess {
 public:
   bool Calculate(int32_t Count, double A, double B) override;
+  // Only the points whose window reaches a new point change.
+  int32_t ExtendCalculation(int32_t OldCount) override;
   void FormulaText(std::string& Text, const std::string& ColumnName) override;
 
   int32_t Width = 0;  // the half-width as given
+
+private:
+  // The last calculation summed every value term by term (narrow windows, values not finite).
+  bool Direct = false;
 };
 
 // Calculate(-, start, -): the trapezoid rule from the start value at the first point.

@@ -564,6 +564,7 @@ struct TProcessChange {
   int32_t Integral = Unchanged;
   int32_t Derivative = Unchanged;
   int32_t SecondDerivative = Unchanged;
+  int32_t Filter = Unchanged;
 };
 
 // Appends the points of the new rows to a process built over the old ones and brings its
@@ -717,8 +718,12 @@ private:
           if (x_ >= 0) covered.set(static_cast<size_t>(x_));
           from = std::min(from, ChangedProcesses(j).SecondDerivative);
           break;
+        case TableCode::Filter:
+          if (x_ >= 0) covered.set(static_cast<size_t>(x_));
+          from = std::min(from, ChangedProcesses(j).Filter);
+          break;
         default:
-          // Splines, the Bezier curve, the histogram and the filter change as a whole.
+          // Splines, the Bezier curve and the histogram change as a whole.
           if (x_ >= 0) covered.set(static_cast<size_t>(x_));
           ChangedProcesses(j);
           from = 1;
@@ -739,29 +744,41 @@ private:
         std::min(first_[static_cast<size_t>(j)], x_ >= 0 ? first_[static_cast<size_t>(x_)] : Unchanged);
     if (from > n_) return change;
     const bool hadIntegral = c.IntegralCache.Count > 0, hadDerivative = c.DerivativeProcess != nullptr,
-               hadSecond = c.SecondDerivativeProcess != nullptr;
+               hadSecond = c.SecondDerivativeProcess != nullptr, hadFilter = c.FilterCache.Count > 0;
     // Only processes whose old points all stay can follow new ones.
     if (from <= n0_ || x_ < 0) {
       c.DropProcesses();
       if (hadIntegral) change.Integral = 1;
       if (hadDerivative) change.Derivative = 1;
       if (hadSecond) change.SecondDerivative = 1;
+      if (hadFilter) change.Filter = 1;
       return change;
     }
     // Processes that cannot be extended start again.
     c.SplineCache.FreeAll();
     c.Spline1stDerivCache.FreeAll();
     c.Spline2ndDerivCache.FreeAll();
-    c.FilterCache.FreeAll();
     c.HistogramCache.FreeAll();
     c.BezierProcess.reset();
-    if (!hadIntegral && !hadDerivative && !hadSecond) return change;
+    if (!hadIntegral && !hadDerivative && !hadSecond && !hadFilter) return change;
     const TNewPoints points = NewPoints(j);
-    for (int32_t k = c.IntegralCache.Count - 1; k >= 0; --k) {
-      const int32_t row = ExtendProcess(*c.IntegralCache.AtAs<TCachedProcess>(k)->Process, points);
-      if (row == 0) c.IntegralCache.AtFree(k);
-      change.Integral = std::min(change.Integral, row == 0 ? 1 : row);
+    auto extendAll = [&](TProcessCache& cache, int32_t& at) {
+      for (int32_t k = cache.Count - 1; k >= 0; --k) {
+        const int32_t row = ExtendProcess(*cache.AtAs<TCachedProcess>(k)->Process, points);
+        if (row == 0) cache.AtFree(k);
+        at = std::min(at, row == 0 ? 1 : row);
+      }
+    };
+    extendAll(c.IntegralCache, change.Integral);
+    // A width the formula limited to half the rows grows with them: such cells change anywhere.
+    const int32_t half = (n0_ - 1) / 2;
+    bool limited = false;
+    for (int32_t k = 0; k < c.FilterCache.Count; ++k) limited |= c.FilterCache.AtAs<TCachedProcess>(k)->Key.N >= half;
+    if (limited && (n_ - 1) / 2 != half) {
+      c.FilterCache.FreeAll();
+      change.Filter = 1;
     }
+    extendAll(c.FilterCache, change.Filter);
     auto single = [&](auto& field, int32_t& at) {
       if (!field) return;
       const int32_t row = ExtendProcess(*field, points);

@@ -102,6 +102,13 @@ uint8_t Answer(uint8_t form, int32_t i) {
   return static_cast<uint8_t>(form + i);
 }
 
+// The processes are built over the x column: they read the whole of it.
+void CollectX(TTableIdentifierContext& c) {
+  if (c.ContextXIndex < 0 || c.ContextXIndex >= 256) return;
+  c.CollectedDirect.set(static_cast<size_t>(c.ContextXIndex));
+  c.CollectedWholeColumn.set(static_cast<size_t>(c.ContextXIndex));
+}
+
 }  // namespace
 
 bool IsTableKeyword(const std::string& AName, const lanTXTtype* ATexts) {
@@ -187,6 +194,8 @@ uint8_t ColumnTokenCode(uint8_t ACode, uint8_t AColumnCode) {
       c.CollectedWholeColumn.set(i);
       c.CollectedWindow.set(i);
       c.CollectedWholeFunctions.push_back(combined);
+      // The filter's points are the rows with a valid x, in the order of x.
+      CollectX(c);
       break;
     case TableCode::SplineSecondDerivative:
     case TableCode::Bezier:
@@ -199,10 +208,7 @@ uint8_t ColumnTokenCode(uint8_t ACode, uint8_t AColumnCode) {
       c.CollectedDirect.set(i);
       c.CollectedWholeColumn.set(i);
       c.CollectedWholeFunctions.push_back(combined);
-      if (c.ContextXIndex >= 0 && c.ContextXIndex < 256) {
-        c.CollectedDirect.set(static_cast<size_t>(c.ContextXIndex));
-        c.CollectedWholeColumn.set(static_cast<size_t>(c.ContextXIndex));
-      }
+      CollectX(c);
       break;
   }
   return combined;

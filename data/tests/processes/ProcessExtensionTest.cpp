@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "data/processes/FilterProcess.h"
@@ -16,11 +17,11 @@ double X(int i) { return i + 0.37 * std::sin(i); }
 double Y(int i) { return std::cos(0.3 * i) * i; }
 
 template <class T>
-std::unique_ptr<T> Calculated(int points) {
+std::unique_ptr<T> Calculated(int points, int32_t count = 0) {
   auto p = std::make_unique<T>();
   for (int i = 1; i <= points; ++i) p->AddPointForRow(i, X(i), Y(i));
   p->SortInputByX();
-  p->Calculate(0, 0.25, 0.0);
+  p->Calculate(count, 0.25, 0.0);
   return p;
 }
 
@@ -59,6 +60,37 @@ void CheckExtension(int32_t minimum, bool refusesWidening) {
 TEST(ProcessExtension, IntegralFollowsFromTheNewPoint) { CheckExtension<tintegral>(1, false); }
 TEST(ProcessExtension, DerivativeFollowsFromTheOldEnd) { CheckExtension<tderivative>(3, true); }
 TEST(ProcessExtension, SecondDerivativeFollowsFromTheOldEnd) { CheckExtension<t2ndDerivative>(3, false); }
+
+// Narrow windows are summed term by term, wide ones (half-width above 16) with running sums.
+TEST(ProcessExtension, FilterFollowsFromWhereAWindowReachesANewPoint) {
+  for (int32_t width : {0, 1, 3, 17, 40}) {
+    for (int old : {1, 2, 3, 4, 5, 10, 34, 35, 36, 81, 82, 150, 260}) {
+      for (int added : {1, 2, 7}) {
+        SCOPED_TRACE(::testing::Message() << "width " << width << ", " << old << " + " << added);
+        auto extended = Calculated<tfilter>(old, width);
+        const std::vector<double> before = extended->OutputY.ToVector();
+        for (int i = old + 1; i <= old + added; ++i) extended->AddPointForRow(i, X(i), Y(i));
+        const int32_t first = extended->ExtendCalculation(old);
+        const int32_t h = std::min(std::max(width, 1), (old - 1) / 2);
+        if (h != std::min(std::max(width, 1), (old + added - 1) / 2)) {
+          EXPECT_EQ(first, 0);
+          continue;
+        }
+        EXPECT_EQ(first, old - h + 1);
+        auto full = Calculated<tfilter>(old + added, width);
+        EXPECT_TRUE(SameBits(extended->OutputX, full->OutputX));
+        EXPECT_TRUE(SameBits(extended->OutputY, full->OutputY));
+        for (int i = 1; i < first; ++i) EXPECT_EQ(extended->OutputY.Value(i), before[static_cast<size_t>(i) - 1]) << i;
+      }
+    }
+  }
+  // A value that is not finite: narrow windows carry it, running sums give way to term by term.
+  for (int32_t width : {3, 40}) {
+    auto p = Calculated<tfilter>(200, width);
+    p->AddPointForRow(201, X(201), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(p->ExtendCalculation(200) == 0, width == 40) << width;
+  }
+}
 
 TEST(ProcessExtension, RefusesWhatACalculationWouldNotContinue) {
   auto p = Calculated<tintegral>(5);

@@ -193,9 +193,9 @@ TEST_F(ColumnSetOpsScenarioTest, DerivedColumnsOfDerivedColumnsFollowNewPoints) 
   ExpectFresh(b, "several points");
 }
 
-// Formulas that read a column in several forms, in a run growing point by point with every row
-// read after each point as a diagram does, then after an edit of a measured value. Table b holds
-// a sequence, which only the general way of appending follows.
+// Formulas that read a column in several forms, and filters, in a run growing point by point
+// with every row read after each point as a diagram does, then after edits of measured values.
+// Table b holds a sequence, which only the general way of appending follows.
 TEST_F(ColumnSetOpsScenarioTest, CombinedFormsFollowEveryPointAndEdit) {
   Activity.Options.TimeUnit = 1;
   const int32_t channel = AddSensorChannel(1);
@@ -205,9 +205,11 @@ TEST_F(ColumnSetOpsScenarioTest, CombinedFormsFollowEveryPointAndEdit) {
     AddMeasured(*cols, "c", 1);
     AddFormula(*cols, "f", "delta(c)+d(c)");
     AddFormula(*cols, "g", "d(c)+c");
-    AddFormula(*cols, "h", "delta(c;1)*c");
     AddFormula(*cols, "k", "d(g)+delta(g)");
+    AddFormula(*cols, "fl", "filter(c;1)+c");
+    AddFormula(*cols, "wide", "filter(c;20)");
   }
+  AddFormula(a, "h", "delta(c;1)*c");
   AddFormula(b, "q", "sequence(0;1)");
   for (int k = 1; k <= 60; ++k) {
     AddPoint(0.5 * k, {Wave(k)});
@@ -222,6 +224,11 @@ TEST_F(ColumnSetOpsScenarioTest, CombinedFormsFollowEveryPointAndEdit) {
   for (TColumnCollection* cols : {&a, &b}) cols->ChannelChanged(50, channel);
   ExpectFresh(a, "row 50 edited");
   ExpectFresh(b, "row 50 edited");
+  // A time that is no longer valid takes the point out of the filters.
+  CurrentMeasurement()->SetValue(0, 30, ValueStatus::Invalid, 0.0);
+  for (TColumnCollection* cols : {&a, &b}) cols->ChannelChanged(30, 0);
+  ExpectFresh(a, "time of row 30 edited");
+  ExpectFresh(b, "time of row 30 edited");
 }
 
 TEST_F(ColumnSetOpsScenarioTest, RowsOfALinkedColumnReachTheTablesThatReadIt) {

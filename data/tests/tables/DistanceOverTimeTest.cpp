@@ -172,6 +172,20 @@ TEST_F(DistanceOverTimeTest, ANewPointComputesOnlyWhatItReaches) {
   // difference the two rows before it and itself; spline and histogram change as a whole.
   EXPECT_EQ(FormulaCellsComputed() - before, 3u + (Points + 1) + 1u + 1u + 3u + (Points + 1));
   ExpectSameCells(*cols, *Fresh([&] { return MakeTable(); }));
+
+  // The filter of half-width 3 from the first row whose window reaches the new one; the second
+  // derivative from the old last row, the forward difference from the row before the new one,
+  // the derivative and its sum from the old last but one; the integral of the derivative,
+  // whose old points changed, as a whole.
+  auto chained = MakeChainedTable();
+  chained->UpdateRowCount(Points + 1);
+  ReadAll(*chained);
+  Measure(Points + 2, Points + 2);
+  EXPECT_TRUE(chained->UpdateRowCount(Points + 2));
+  const uint64_t chainedBefore = FormulaCellsComputed();
+  ReadAll(*chained);
+  EXPECT_EQ(FormulaCellsComputed() - chainedBefore, 2u + 4u + 2u + 3u + 3u + (Points + 2));
+  ExpectSameCells(*chained, *Fresh([&] { return MakeChainedTable(); }));
 }
 
 TEST_F(DistanceOverTimeTest, DeletedRowsLeaveUndoRecords) {

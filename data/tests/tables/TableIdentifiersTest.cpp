@@ -128,9 +128,10 @@ TEST_F(TableIdentifiersTest, WhatTheFunctionsDependOn) {
   EXPECT_EQ(Members(IdentifierContext.CollectedDirect), (std::vector<size_t>{0, 2}));
   EXPECT_EQ(Members(IdentifierContext.CollectedWholeColumn), (std::vector<size_t>{0, 2}));
   IdentifierContext.ClearCollected();
+  // The filter's points are those of the x column's valid rows, like every process's.
   EXPECT_EQ(ColumnTokenCode(0xE0, 0x93), 0xE3);
   EXPECT_EQ(Members(IdentifierContext.CollectedWindow), (std::vector<size_t>{3}));
-  EXPECT_EQ(Members(IdentifierContext.CollectedWholeColumn), (std::vector<size_t>{3}));
+  EXPECT_EQ(Members(IdentifierContext.CollectedWholeColumn), (std::vector<size_t>{0, 3}));
   IdentifierContext.ClearCollected();
   EXPECT_EQ(ColumnTokenCode(0xA0, 0x91), 0xA1);
   EXPECT_EQ(Members(IdentifierContext.CollectedPreviousRow), (std::vector<size_t>{1}));
