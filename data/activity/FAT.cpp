@@ -1,12 +1,22 @@
 #include "data/activity/FAT.h"
 
+#include <vector>
+
 #include "foundation/services/MainWindowServices.h"
+#include "foundation/services/Paths.h"
+#include "foundation/text/LanguageFile.h"
+#include "platform/ce/FileSystem.h"
 #include "platform/win/Messages.h"
 #include "foundation/text/NumberText.h"
 #include "data/tables/SourceNames.h"
 #include "data/tables/TableNotices.h"
 
 TFAT::TFAT(int32_t ALimit, int32_t ADelta, bool AFullPaths) : TKestoColl(ALimit, ADelta), FullPaths(AFullPaths) {}
+
+bool TFAT::Insert(void* Item) {
+  if (!Item) return false;
+  return TKestoColl::Insert(Item);
+}
 
 std::string TFAT::UniqueName(const std::string& AName, const TKestoObject* AExclude) {
   std::string name = AName;
@@ -33,6 +43,85 @@ void TFAT::MakeNameUnique(std::string& AName, const TKestoObject* AExclude, bool
   do candidate = AName + " (" + IntToText(++n) + ")";
   while (taken(candidate));
   AName = candidate;
+}
+
+TFATElement* TFAT::FindByPath(const std::string& APath) {
+  for (int32_t i = 0; i < Count; ++i) {
+    auto* e = static_cast<TFATElement*>(ItemAt(i));
+    if (CompareTextIgnoreCase(e->FileName, APath) == 0) return e;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<TFATElement> TFAT::CreateFileElement(const std::string& APath, uint8_t AKind) {
+  const std::string stored = FullPaths ? ExpandToFullPath(APath) : APath;
+  const std::string key = UpperText(APath);
+  switch (AKind) {
+    case 0:
+      return std::make_unique<TFATElement>(stored, key);
+    case 1:
+    case 3: {
+      const std::string title = FileDisplayName(ExpandToFullPath(key));
+      return std::make_unique<TFATElement>(stored, title.empty() ? key : title);
+    }
+    case 2:
+    case 4: {
+      const std::string title = FileDisplayName(ExpandToFullPath(key));
+      if (title.empty()) return nullptr;
+      return std::make_unique<TFATElement>(stored, title);
+    }
+  }
+  return nullptr;
+}
+
+std::unique_ptr<TFATElement> TFAT::AddFileElement(std::unique_ptr<TFATElement> AElement) {
+  if (!AElement) return nullptr;
+  for (int32_t i = 0; i < Count; ++i) {
+    const auto* e = static_cast<const TFATElement*>(ItemAt(i));
+    if (e->Name() == AElement->Name() || e->FileName == AElement->FileName) {
+      MessageBox(0, AElement->FileName, Lstr(270), MessageBoxFlags::Exclamation);
+      return AElement;
+    }
+  }
+  if (Insert(static_cast<TObject*>(AElement.get()))) AElement.release();
+  return AElement;
+}
+
+void AddFolderFilesToFat(TFAT& ATable, const std::string& APatterns,
+                         const std::function<bool(const std::string& FullName)>& AFilter, uint8_t AKind) {
+  std::string list = APatterns + "|";
+  for (size_t bar; (bar = list.find('|')) != std::string::npos; list.erase(0, bar + 1)) {
+    const std::string pattern = list.substr(0, bar);
+    if (pattern.empty()) continue;
+    std::vector<platform::FindData> matches;
+    try {
+      matches = platform::FindEntries(pattern, platform::FindFiles);
+    } catch (const platform::PathError&) {
+      continue;
+    }
+    // The folder as this pattern writes it: the folder part of the whole text would run from
+    // the first pattern to the last "\" when there are several.
+    const size_t cut = pattern.find_last_of('\\');
+    const std::string folder = cut == std::string::npos ? std::string() : pattern.substr(0, cut + 1);
+    const std::string absolute = ExpandToFullPath(FolderOf(pattern));
+    for (const platform::FindData& match : matches) {
+      if (AFilter && !AFilter(JoinPath(absolute, match.name))) continue;
+      std::unique_ptr<TFATElement> element = ATable.CreateFileElement(folder + match.name, AKind);
+      if (element && ATable.Insert(static_cast<TObject*>(element.get()))) element.release();
+    }
+  }
+}
+
+namespace {
+std::function<std::string(const std::string&)> gFileDisplayName;
+}  // namespace
+
+std::string FileDisplayName(const std::string& AFileName) {
+  return gFileDisplayName ? gFileDisplayName(AFileName) : std::string();
+}
+
+void SetFileDisplayNameReader(std::function<std::string(const std::string& FileName)> Reader) {
+  gFileDisplayName = std::move(Reader);
 }
 
 TFatElementWithDefaults* TFatWithDefaults::Element(int32_t Index) { return AtAs<TFatElementWithDefaults>(Index); }
@@ -68,7 +157,7 @@ TFatElementWithDefaults::TFatElementWithDefaults(const std::string& AFileName, c
 
 TFatElementWithDefaults::~TFatElementWithDefaults() { ForgetTable(this); }
 
-void TFatElementWithDefaults::Detach(bool ANotify, bool AReSort) {
+void TFatElementWithDefaults::DropDefaultName(bool ANotify, bool AReSort) {
   Disconnect();
   const std::string stripped = StripDefaultSuffix(Name());
   if (stripped != Name()) Rename(stripped, AReSort, ANotify);

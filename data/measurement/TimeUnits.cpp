@@ -1,5 +1,8 @@
 #include "data/measurement/TimeUnits.h"
 
+#include <cmath>
+#include <limits>
+
 #include "data/activity/ActivityServices.h"
 #include "data/tables/ColumnCollection.h"
 #include "foundation/text/LanTXTtype.h"
@@ -30,6 +33,73 @@ double ActivityTimeUnitFactor(uint8_t AUnit) {
     case 3: return 1.0 / 3600.0;
   }
   return 1.0;
+}
+
+namespace {
+
+// Rounded half to even, within the 32-bit range, whatever the rounding mode; NaN gives 0.
+int32_t RoundedMilliseconds(double ms) {
+  if (std::isnan(ms)) return 0;
+  if (ms >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (ms <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  double r = std::round(ms);
+  if (std::fabs(ms - r) == 0.5) r = 2.0 * std::round(ms / 2.0);
+  return static_cast<int32_t>(r);
+}
+
+}  // namespace
+
+int32_t TimeToMilliseconds(double Value, uint8_t ActivityUnit) {
+  // Each unit's limit is the whole part of 2147483647 ms in it; above it the result is the
+  // millisecond limit itself, not the unit's limit converted back.
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  switch (ActivityUnit) {
+    case 0: return Value > 2147483647.0 ? kMax : RoundedMilliseconds(Value);
+    case 1: return Value > 2147483.0 ? kMax : RoundedMilliseconds(Value * 1000.0);
+    case 2: return Value > 35791.0 ? kMax : RoundedMilliseconds(Value * 60000.0);
+  }
+  return Value > 596.0 ? kMax : RoundedMilliseconds(Value * 3600000.0);
+}
+
+int32_t DelayToMilliseconds(double Value, uint8_t DelayUnit) {
+  switch (DelayUnit) {
+    case 1: return RoundedMilliseconds(Value);
+    case 2: return RoundedMilliseconds(Value * 1000.0);
+    case 3: return RoundedMilliseconds((Value > 6000.0 ? 6000.0 : Value) * 60000.0);
+    case 4: return RoundedMilliseconds((Value > 100.0 ? 100.0 : Value) * 3600000.0);
+  }
+  return 0;
+}
+
+double SecondsToTimeUnit(double Seconds, uint8_t ActivityUnit) {
+  switch (ActivityUnit) {
+    case 0: return Seconds * 1000.0;
+    case 1: return Seconds;
+    case 2: return Seconds / 60.0;
+  }
+  return Seconds / 3600.0;
+}
+
+double SecondsToIntervalUnit(double Seconds, uint8_t ColumnUnit) {
+  switch (ColumnUnit) {
+    case 1: return Seconds * 1000000.0;
+    case 2: return Seconds * 1000.0;
+    case 4: return Seconds / 60.0;
+    case 5: return Seconds / 3600.0;
+    case 6: return Seconds / 3600.0 / 24.0;
+  }
+  return Seconds;
+}
+
+double FrequencyToHz(int32_t Rate, uint8_t FrequencyUnit) {
+  switch (FrequencyUnit) {
+    case 0: return Rate;
+    case 1: return Rate / 60.0;
+    case 3:
+    case 4: return 0.0;
+    case 5: return Rate * 1000.0;
+  }
+  return Rate / 3600.0;
 }
 
 uint8_t ActivityToColumnTimeUnit(uint8_t AUnit) { return AUnit <= 3 ? static_cast<uint8_t>(AUnit + 2) : 0; }

@@ -21,6 +21,19 @@ double ActivityTimeUnitFactor(uint8_t AUnit);
 // The column unit of an activity unit; 0 for none.
 uint8_t ActivityToColumnTimeUnit(uint8_t AUnit);
 
+// Durations, delays and rates of the measurement options in plain quantities. Delay units: 0 none,
+// 1 millisecond, 2 second, 3 minute, 4 hour. Frequency units: 0 per second, 1 per minute, 2 per
+// hour, 3 and 4 manual (no rate), 5 per millisecond. Millisecond results are rounded half to even
+// and kept within the 32-bit range; NaN gives 0.
+// A duration above 2147483647 ms in any unit is exactly 2147483647.
+int32_t TimeToMilliseconds(double Value, uint8_t ActivityUnit);
+// Minutes count at most 6000, hours at most 100; unit 0 and unknown units give 0.
+int32_t DelayToMilliseconds(double Value, uint8_t DelayUnit);
+double SecondsToTimeUnit(double Seconds, uint8_t ActivityUnit);
+double SecondsToIntervalUnit(double Seconds, uint8_t ColumnUnit);
+// Samples per second; 0 for the manual units.
+double FrequencyToHz(int32_t Rate, uint8_t FrequencyUnit);
+
 // The factor that turns a time in the activity's unit into the column's unit.
 double TimeUnitCoef(uint8_t ColumnUnit, uint8_t ActivityUnit);
 // The same against the activity time unit in force.

@@ -10,7 +10,8 @@ std::string WithoutTrailingBlanks(std::string S) {
   return S;
 }
 
-// A named channel's display name is the "VariableColumn" text, a blank and its name.
+}  // namespace
+
 std::string StripVariablePrefix(const std::string& Name) {
   const std::string prefix = LstrByName("VariableColumn");
   if (Name.size() > prefix.size() + 1 && Name[prefix.size()] == ' ' && Name.compare(0, prefix.size(), prefix) == 0)
@@ -18,7 +19,9 @@ std::string StripVariablePrefix(const std::string& Name) {
   return Name;
 }
 
-}  // namespace
+std::string MakeDefaultName(const std::string& Name, bool StripPrefix) {
+  return (StripPrefix ? StripVariablePrefix(Name) : Name) + " " + LstrByName("PrefixDefault");
+}
 
 std::string ChanDescriptionName(const TChanDescription* Source, bool CheckLinks) {
   const auto services = ShellServices();
@@ -27,7 +30,7 @@ std::string ChanDescriptionName(const TChanDescription* Source, bool CheckLinks)
 }
 
 std::string DefaultNameOfSource(const TChanDescription* Source) {
-  return StripVariablePrefix(ChanDescriptionName(Source, false)) + " " + LstrByName("PrefixDefault");
+  return MakeDefaultName(ChanDescriptionName(Source, false), true);
 }
 
 std::string StripDefaultSuffix(const std::string& Name) {

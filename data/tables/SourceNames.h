@@ -14,5 +14,11 @@ std::string ChanDescriptionName(const TChanDescription* Source, bool CheckLinks)
 // The source's display name without a leading "VariableColumn" text, a blank and the
 // "PrefixDefault" text.
 std::string DefaultNameOfSource(const TChanDescription* Source);
+// A named channel's display name (the "VariableColumn" text, a blank, the channel's name) without
+// that prefix; any other name, and the prefix with only a blank behind it, unchanged.
+std::string StripVariablePrefix(const std::string& Name);
+// The default name of a new element: Name (StripPrefix: without the "VariableColumn" prefix), a
+// blank and the "PrefixDefault" text.
+std::string MakeDefaultName(const std::string& Name, bool StripPrefix);
 // Name without trailing blanks, without a trailing "PrefixDefault" text and the blanks before it.
 std::string StripDefaultSuffix(const std::string& Name);

@@ -323,7 +323,7 @@ bool TTabDiagColl::ValidateFormulas() {
   return valid;
 }
 
-std::unique_ptr<TStringList> TTabDiagColl::NamesUsingChannel(const TChanDescription* Channel) {
+std::unique_ptr<TStringList> TTabDiagColl::NamesUsingSource(const TChanDescription* Channel) {
   auto names = std::make_unique<TStringList>();
   for (int32_t t = 0; t < Count; ++t) {
     TTable* table = Table(t);

@@ -62,7 +62,7 @@ public:
   // resolves the links. Answers whether all formulas were valid; a failing one has been shown to
   // the user, and its cells fail.
   bool ValidateFormulas();
-  std::unique_ptr<TStringList> NamesUsingChannel(const TChanDescription* Channel) override;
+  std::unique_ptr<TStringList> NamesUsingSource(const TChanDescription* Channel) override;
 
   // The tables as the creation of a measurement run walks them.
   TTableColumnSets& ColumnSets() { return columnSets_; }

@@ -261,9 +261,9 @@ void TTable::Connect(const TChanDescription* Source, bool ARePosition) {
 
 TFAT* TTable::OwnerCollection() const { return ActivityTables(); }
 
-bool TTable::UsesMeasuredColumns() const {
+bool TTable::IsMeasured() const {
   for (int32_t i = 0; i < Columns->Count; ++i)
-    if (IsMeasured(Columns->Column(i)->Source.get())) return true;
+    if (::IsMeasured(Columns->Column(i)->Source.get())) return true;
   return false;
 }
 
@@ -583,7 +583,7 @@ bool TTable::CopyColumnAsValues(int32_t Index, const std::string& NewName) {
   TTabDiagColl* tables = ActivityTables();
   const bool copied = Columns->FindBadFormula(FormulaCheckFlag()) == -1;
   if (copied) {
-    Detach(false, true);
+    DropDefaultName(false, true);
     if (tables) tables->ResolveColumnLinks();
     added->Colour = added->Number - 1;
     // Only the new column has no lists for the earlier runs yet; the others keep theirs.

@@ -81,7 +81,7 @@ public:
   void Disconnect() override { DefaultFor.reset(); }
   const TChanDescription* Connection() const override { return DefaultFor.get(); }
   TFAT* OwnerCollection() const override;
-  bool UsesMeasuredColumns() const override;
+  bool IsMeasured() const override;
 
   // Frees the column set, takes AColumns and every setting, then Setup.
   void Init(std::unique_ptr<TColumnCollection> AColumns, bool ALineNumbers, bool AColumnLetters, bool AGrid,

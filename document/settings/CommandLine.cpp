@@ -4,6 +4,7 @@
 
 #include "document/settings/ProgramSettings.h"
 #include "foundation/services/MainWindowServices.h"
+#include "foundation/services/Paths.h"
 #include "foundation/text/CodePages.h"
 #include "foundation/text/NumberText.h"
 
@@ -66,11 +67,6 @@ int32_t GetSwitchInteger(std::string_view Switch, int32_t Default) {
   int32_t value;
   const std::string text = GetSwitchText(Switch);
   return !text.empty() && TextToInt(text, value) ? value : Default;
-}
-
-std::string ExpandToFullPath(std::string_view Name) {
-  if (Name.empty() || Name.front() == '\\') return std::string(Name);
-  return "\\" + std::string(Name);
 }
 
 std::string FirstFileParameter() {

@@ -24,8 +24,6 @@ int32_t GetSwitchInteger(std::string_view Switch, int32_t Default);
 // The first parameter that does not begin with "/", as a full device name (a name without a
 // leading "\" is taken from the device root); empty when there is none.
 std::string FirstFileParameter();
-// A name without a leading "\" taken from the device root; an empty name stays empty.
-std::string ExpandToFullPath(std::string_view Name);
 
 // What the main window's start handler does with the start document, by its extension.
 enum class TStartDocumentKind { None, Project, Activity, Unknown };

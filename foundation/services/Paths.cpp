@@ -138,6 +138,11 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
   return out;
 }
 
+std::string ExpandToFullPath(std::string_view name) {
+  if (name.empty() || name.front() == '\\') return std::string(name);
+  return "\\" + std::string(name);
+}
+
 std::unique_ptr<TFileStream> ResetReadShared(const std::string& path) {
   return std::make_unique<TFileStream>(path, fmOpenRead);
 }

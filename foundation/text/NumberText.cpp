@@ -437,6 +437,16 @@ std::string QuoteField(std::string_view text) {
   return out;
 }
 
+std::string UnquoteField(std::string_view text) {
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::string(text);
+  std::string inner;
+  for (size_t k = 1; k + 1 < text.size(); ++k) {
+    inner += text[k];
+    if (text[k] == '"' && k + 2 < text.size() && text[k + 1] == '"') ++k;
+  }
+  return inner;
+}
+
 int PosOutsideQuotes(std::string_view pattern, std::string_view text) {
   if (pattern.empty()) return 0;
   size_t i = 0;
@@ -493,19 +503,9 @@ bool ParseCsvRecord(std::string_view line, std::vector<TCsvValue>& record, std::
         record.emplace_back(static_cast<uint8_t>(v));
         break;
       }
-      case cfText: {
-        std::string text(item);
-        if (text.size() > 1 && text.front() == '"' && text.back() == '"') {
-          std::string inner;
-          for (size_t k = 1; k + 1 < text.size(); ++k) {
-            inner += text[k];
-            if (text[k] == '"' && k + 2 < text.size() && text[k + 1] == '"') ++k;
-          }
-          text = std::move(inner);
-        }
-        record.emplace_back(std::move(text));
+      case cfText:
+        record.emplace_back(UnquoteField(item));
         break;
-      }
       case cfFloat: {
         const TTextToFloatResult f = TextToFloat(item);
         if (f.ErrorPos != 0) return false;

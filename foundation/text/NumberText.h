@@ -56,6 +56,9 @@ void SetFPUControl(uint16_t controlWord);
 
 // Comma-separated fields.
 std::string QuoteField(std::string_view text);
+// A text that begins and ends with a double quote (and is longer than one character) loses both,
+// and each doubled quote inside becomes one; any other text stays as it is.
+std::string UnquoteField(std::string_view text);
 // 1-based position of the first occurrence of pattern outside double quotes; 0 when none.
 int PosOutsideQuotes(std::string_view pattern, std::string_view text);
 

@@ -229,7 +229,7 @@ TEST_F(TabDiagCollTest, SensorNamesFollowTheInterface) {
   KnowSensor(2, "Temperature", "C");
   const TChanDescription sensor(ChanKind::Sensor, 2, "", nullptr);
   TTable& t = *static_cast<TTable*>(Acts.Tables.FindOrAddForChannel(&sensor, true, nullptr));
-  t.Detach(false, true);
+  t.DropDefaultName(false, true);
   ASSERT_EQ(t.Name(), "Temperature");
   TTable& connected = *static_cast<TTable*>(Acts.Tables.FindOrAddForChannel(&sensor, true, nullptr));
   NewTable("Other", nullptr);
@@ -277,12 +277,12 @@ TEST_F(TabDiagCollTest, QueriesOverAllTables) {
   NewTable("B", std::move(b));
   Acts.Tables.FindOrAddForChannel(&sensor, true, nullptr);  // connected: not counted
 
-  std::unique_ptr<TStringList> names = Acts.Tables.NamesUsingChannel(&sensor);
+  std::unique_ptr<TStringList> names = Acts.Tables.NamesUsingSource(&sensor);
   ASSERT_NE(names, nullptr);
   ASSERT_EQ(names->Count(), 1);
   EXPECT_EQ((*names)[0], "A");
   A.Column(1)->Hidden = true;
-  EXPECT_EQ(Acts.Tables.NamesUsingChannel(&sensor), nullptr);
+  EXPECT_EQ(Acts.Tables.NamesUsingSource(&sensor), nullptr);
 
   EXPECT_TRUE(Acts.Tables.UsesSensorChannel(1));
   EXPECT_FALSE(Acts.Tables.UsesSensorChannel(2));

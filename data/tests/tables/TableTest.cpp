@@ -118,7 +118,7 @@ TEST_F(TableTest, DetachingDropsTheDefaultSuffixAndRenamingKeepsNamesUnique) {
   TTable& t = *static_cast<TTable*>(Acts.Tables.FindOrAddForChannel(&sensor, true, nullptr));
   Window().Take();
 
-  t.Detach(true, true);
+  t.DropDefaultName(true, true);
   EXPECT_FALSE(t.IsConnected());
   EXPECT_EQ(t.Name(), "Temperature (2)");
   EXPECT_EQ(Window().Take(), (std::vector<TSeenNotice>{TableNotice(platform::WM_ITEM_CHANGED, &t)}));
@@ -267,7 +267,7 @@ TEST_F(TableTest, ColumnsAreFoundByNameAndKindAndManualColumnsDropped) {
   EXPECT_FALSE(t.FindColumnByName("v", index, {ChanKind::Formula}));
   EXPECT_TRUE(t.FindColumnByName("v", index, {ChanKind::ValueList}));
   EXPECT_EQ(index, 1);
-  EXPECT_TRUE(t.UsesMeasuredColumns());
+  EXPECT_TRUE(t.IsMeasured());
   EXPECT_TRUE(t.IsPureMeasurementTable());
   t.Columns->FixedRows = 3;
   EXPECT_FALSE(t.IsPureMeasurementTable());
