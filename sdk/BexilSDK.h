@@ -84,8 +84,39 @@ QZ_STATIC_ASSERT(offsetof(struct QZSensorInfo, calibrationPoints) == 3308, "cali
 QZ_STATIC_ASSERT(offsetof(struct QZSensorInfo, iconIndex) == 3312, "iconIndex");
 QZ_STATIC_ASSERT(offsetof(struct QZSensorInfo, minReadingTimeUs) == 3316, "minReadingTimeUs");
 
-// The GPS record.
-struct QZGpsRecord;
+// One burst of the GPS receiver, decoded; QZReadData_GPS fills one per port. Texts are 16-bit
+// characters.
+struct QZGpsRecord {
+  char16_t time[64];            // the fix's time "hh:mm:ss", ending in a 0
+  uint8_t status;               // 'A' valid, 'V' invalid, 'N' no RMC sentence in the burst
+  uint8_t reserved129[7];
+  double latitude;              // degrees, south negative
+  double longitude;             // degrees, west negative
+  uint8_t latitudeHemisphere;   // 'N' or 'S'; '_' when the fix is invalid
+  uint8_t longitudeHemisphere;  // 'E' or 'W'; '_' when the fix is invalid
+  char16_t date[6];             // ddmmyy
+  uint8_t reserved166[118];
+  int32_t satellites;
+  float speed;                  // km/h
+  float course;                 // degrees
+  int32_t altitude;             // m
+  int32_t geoidSeparation;      // m
+  float distance;               // m moved since the previous fix when at most 0.5; 0 standing still
+  uint8_t reserved308[4];
+};
+QZ_STATIC_ASSERT(sizeof(struct QZGpsRecord) == 312, "QZGpsRecord is 312 bytes");
+QZ_STATIC_ASSERT(offsetof(struct QZGpsRecord, status) == 128, "status");
+QZ_STATIC_ASSERT(offsetof(struct QZGpsRecord, latitude) == 136, "latitude");
+QZ_STATIC_ASSERT(offsetof(struct QZGpsRecord, longitude) == 144, "longitude");
+QZ_STATIC_ASSERT(offsetof(struct QZGpsRecord, latitudeHemisphere) == 152, "latitudeHemisphere");
+QZ_STATIC_ASSERT(offsetof(struct QZGpsRecord, longitudeHemisphere) == 153, "longitudeHemisphere");
+QZ_STATIC_ASSERT(offsetof(struct QZGpsRecord, date) == 154, "date");
+QZ_STATIC_ASSERT(offsetof(struct QZGpsRecord, satellites) == 284, "satellites");
+QZ_STATIC_ASSERT(offsetof(struct QZGpsRecord, speed) == 288, "speed");
+QZ_STATIC_ASSERT(offsetof(struct QZGpsRecord, course) == 292, "course");
+QZ_STATIC_ASSERT(offsetof(struct QZGpsRecord, altitude) == 296, "altitude");
+QZ_STATIC_ASSERT(offsetof(struct QZGpsRecord, geoidSeparation) == 300, "geoidSeparation");
+QZ_STATIC_ASSERT(offsetof(struct QZGpsRecord, distance) == 304, "distance");
 
 QZ_API int32_t QZOpen(uint32_t reserved, const char16_t* xmlPath);
 QZ_API int32_t QZClose(void);
@@ -101,8 +132,13 @@ QZ_API int32_t QZMeasureStart_Triger(uint32_t channelMask, int32_t periodUs, int
 QZ_API int32_t QZMeasureRead(int32_t port, float* values, float* times, int32_t maxCount);
 QZ_API int32_t QZMeasureStop(void);
 QZ_API int32_t QZConvertA2D(uint32_t port, const uint32_t* raw, float* values, int32_t count);
+// One converted value per sub-channel into values[4] (the GPS receiver: latitude, longitude,
+// altitude, speed); 1, or 0 when the reading failed and values are as they were.
 QZ_API int32_t QZOneshot(uint32_t port, float* values, uint32_t ignored);
+// count paired readings of the first sub-channel, normal and high-rate; 0 when one failed.
 QZ_API int32_t QZOneshot_AnD(uint32_t port, float* normalValues, float* highRateValues, uint32_t count);
+// One burst of the GPS receiver: its sentences into text (1000 bytes), their length, and
+// records[port] (four records).
 QZ_API int32_t QZReadData_GPS(uint32_t port, uint8_t* text, struct QZGpsRecord* records, int32_t* length);
 QZ_API int32_t QZOneShotFastADC(uint32_t port, uint32_t* out);
 // ports: 12 bytes.

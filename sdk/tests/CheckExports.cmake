@@ -18,7 +18,8 @@ foreach(name ${names})
   endif()
 endforeach()
 foreach(required QZOpen QZClose QZGetLastError QZMeasureStop QZRequest QZLEDIndicator QZGetKeyState QZGetTimertick
-                 QZOneShotFastADC QZOneShotFastADCEx QZOneShotFastADCEx2 FireEvent QZDetectSensor QZRecognizeSensor)
+                 QZOneShotFastADC QZOneShotFastADCEx QZOneShotFastADCEx2 FireEvent QZDetectSensor QZRecognizeSensor
+                 QZOneshot QZOneshot_AnD QZReadData_GPS)
   if(NOT required IN_LIST names)
     message(FATAL_ERROR "not exported: ${required}")
   endif()

@@ -1,6 +1,8 @@
 /* The library as a C caller sees it: only its header and the shared library, on the assembled
    device image (KESTO_DEVICE_ROOT) with its bundled hardware file. Opens, detects until the
-   ports have settled, recognises, checks the four ports and closes. */
+   ports have settled, recognises, checks the four ports, reads each once against the hardware
+   file's signals and closes. */
+#include <math.h>
 #include <stdio.h>
 
 #include "sdk/BexilSDK.h"
@@ -29,6 +31,69 @@ struct Expected {
   const char16_t* firstUnit;
   float firstMin, firstMax;
 };
+
+/* The hardware file's signals at board time t seconds. */
+static double VoltageCount(double t) { return 8192 + 4000 * sin(2 * 3.14159265358979323846 * 0.5 * t); }
+static double Pressure(double t) { return 1013.25 + 0.5 * sin(2 * 3.14159265358979323846 * 0.05 * t); }
+static double Humidity(double t) { return 40 + 0.1 * t; }
+
+/* The lowest and highest value of a signal between two moments, in 1 ms steps. */
+static void Span(double (*signal)(double), double from, double to, double* low, double* high) {
+  *low = *high = signal(from);
+  for (double t = from; t <= to + 0.0005; t += 0.001) {
+    const double v = signal(t);
+    if (v < *low) *low = v;
+    if (v > *high) *high = v;
+  }
+}
+
+static int Within(double value, double low, double high, double slack) {
+  return value >= low - slack && value <= high + slack;
+}
+
+static double DewPoint(double t, double rh) {
+  const double a = t >= 0 ? 17.62 : 22.46, b = t >= 0 ? 243.12 : 272.62;
+  const double g = log(rh / 100), q = a * t / (b + t);
+  return (q + g) * b / (a - g - q);
+}
+
+/* One reading of each port, compared with its signal over the moments the reading took. */
+static void CheckReadings(void) {
+  for (int p = 0; p < 4; ++p) {
+    float values[4] = {0, 0, 0, 0};
+    const double from = QZGetTimertick() / 1000.0;
+    const int done = QZOneshot((uint32_t)p, values, 4);
+    const double to = (QZGetTimertick() + 1) / 1000.0; /* the tick counts whole milliseconds */
+    Check(done == 1, "reading", p);
+    if (!done) continue;
+    double low = 0, high = 0;
+    switch (p) {
+      case 0: {
+        const double volt = 20.0 / 16383.0;
+        Span(VoltageCount, from, to, &low, &high);
+        Check(Within(values[0], low * volt - 10, high * volt - 10, volt), "voltage", p);
+        break;
+      }
+      case 1:
+        /* 2000 counts of noise with a deviation of 40: 10 N, a count 0.005 N. */
+        Check(fabs(values[0] - 10.0) < 1.5, "force", p);
+        break;
+      case 2:
+        Span(Pressure, from, to, &low, &high);
+        /* One raw count of the chip is about 3 Pa. */
+        Check(Within(values[0], low, high, 0.035), "pressure", p);
+        Check(fabs(values[1] - (1 - pow(values[0] / 1013.25, 0.190295)) * 44330) < 0.5, "altitude", p);
+        Check(values[2] == 15.0f, "temperature", p);
+        break;
+      default:
+        Span(Humidity, from, to, &low, &high);
+        Check(Within(values[0], low, high, 0.1), "humidity", p);
+        Check(values[1] == 20.0f, "temperature", p);
+        Check(fabs(values[2] - DewPoint(20.0, values[0])) < 0.05, "dew point", p);
+        break;
+    }
+  }
+}
 
 int main(void) {
   static struct QZSensorInfo info[4];
@@ -64,6 +129,7 @@ int main(void) {
     Check(SameText(info[p].unitText[0][0], 64, e->firstUnit), "unit text", p);
     Check(info[p].rangeMin[0][0] == e->firstMin && info[p].rangeMax[0][0] == e->firstMax, "range", p);
   }
+  CheckReadings();
   if (QZClose() != 1) {
     fprintf(stderr, "close failed\n");
     ++failures;
