@@ -138,6 +138,11 @@ TEST_F(HandOff, CalibrationMemoryLayouts) {
     Put(port, 96 + 2 * static_cast<std::size_t>(i), static_cast<std::int16_t>(7 * i));
   }
   for (int i = 0; i < 12; ++i) port.chipParameters[i] = 0xABCD;
+  // A plain conversion first (another port's, say) fills the chip words; none of it stays.
+  port.eepromCalibration = 0;
+  Fill();
+  ASSERT_EQ(record.P[PCalibrationForm + 1], 0xABCDu);
+  port.eepromCalibration = 1;
   Fill();
   EXPECT_EQ(record.Int(PCalibrationForm), 7);
   EXPECT_EQ(record.Float(PValues + 2), 20.0f);
