@@ -11,10 +11,37 @@
 #include "foundation/text/LanguageFile.h"
 #include "foundation/services/MainWindowServices.h"
 #include "foundation/text/NumberText.h"
+#include "foundation/services/ScopedValue.h"
 #include "platform/rtl/StringList.h"
 
 uint16_t FormulaErrorPosition = 0;
 uint8_t FormulaErrorCode = fecNone;
+
+namespace {
+
+bool gNameQuoted = false;
+
+}  // namespace
+
+bool FormulaNameQuoted() { return gNameQuoted; }
+
+std::string FormulaNameOf(const std::string& Identifier, bool& Quoted) {
+  std::string name;
+  Quoted = false;
+  for (size_t at = 0; at < Identifier.size();) {
+    const char c = Identifier[at];
+    if (c != '[' && c != '{') {
+      name += c;
+      ++at;
+      continue;
+    }
+    Quoted = true;
+    const size_t close = Identifier.find(c == '[' ? ']' : '}', at + 1);
+    name.append(Identifier, at + 1, close == std::string::npos ? std::string::npos : close - at - 1);
+    at = close == std::string::npos ? Identifier.size() : close + 1;
+  }
+  return name;
+}
 
 namespace {
 
@@ -223,8 +250,10 @@ private:
 
   void ReadName() {
     std::string name;
+    bool quoted = false;
     while (ch_ != EndChar && !IsNameEndChar(ch_)) {
       if (ch_ == '[' || ch_ == '{') {
+        quoted = true;
         const char32_t closer = ch_ == '[' ? ']' : '}';
         Advance();
         while (ch_ != EndChar && ch_ != closer) Take(name);
@@ -235,7 +264,8 @@ private:
     }
     name_ = name;
     const std::string upper = UpperText(name);
-    for (size_t i = 0; i < GeneralFunctions.size(); ++i) {
+    // A name in brackets is a column's name even when it is spelt like a function.
+    for (size_t i = 0; i < GeneralFunctions.size() && !quoted; ++i) {
       // An empty keyword text stands for no keyword.
       if (!keywords_.Functions[i].empty() && keywords_.Functions[i] == upper) {
         function_ = i;
@@ -252,7 +282,11 @@ private:
       symbol_ = fsymIdentifier;
       return;
     }
-    const uint8_t code = callback_(name, argCount_, columnArgs_, optional_, keywords_.Texts, nameKind_);
+    uint8_t code = UnknownIdentifier;
+    {
+      TScopedValue<bool> asked(gNameQuoted, quoted);
+      code = callback_(name, argCount_, columnArgs_, optional_, keywords_.Texts, nameKind_);
+    }
     if (code == UnknownIdentifier) {
       Raise(fecUnknownName, 0, name);
       symbol_ = fsymError;

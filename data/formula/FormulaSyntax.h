@@ -63,6 +63,14 @@ constexpr uint8_t UnknownIdentifier = 255;
 // as a column (NameKind 1 or 2) takes no argument list.
 using FormulaIdentifierCallback = uint8_t (*)(const std::string& Name, int32_t& ArgCount, int32_t& ColumnArgs,
                                               int32_t& Optional, const lanTXTtype* Texts, uint8_t& NameKind);
+// While the identifier callback is asked: whether the name was written (wholly or partly) in
+// "[...]" or "{...}". Such a name is never a general function, and the table side reads it
+// as no keyword of its own either.
+bool FormulaNameQuoted();
+// The name an identifier symbol's text stands for, without its brackets; Quoted tells whether
+// it had any.
+std::string FormulaNameOf(const std::string& Identifier, bool& Quoted);
+
 // Joins a column function's code with the code of the column given as its argument.
 using FormulaTokenCallback = uint8_t (*)(uint8_t FunctionCode, uint8_t ColumnCode);
 

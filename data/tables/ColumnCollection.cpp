@@ -14,6 +14,7 @@
 #include "platform/win/Messages.h"
 #include "foundation/text/NumberText.h"
 #include "foundation/services/ScopedValue.h"
+#include "platform/rtl/StringList.h"
 #include "data/tables/TableIdentifiers.h"
 #include "data/tables/TableNotices.h"
 #include "data/measurement/TimeUnits.h"
@@ -908,57 +909,93 @@ uint16_t TColumnCollection::VisibleColumnIndex(int32_t N) {
 
 namespace {
 
-// The name of a name symbol, without one enclosing pair of brackets.
-std::string Unbracketed(const std::string& text) {
-  if (text.size() > 1 && ((text.front() == '[' && text.back() == ']') || (text.front() == '{' && text.back() == '}')))
-    return text.substr(1, text.size() - 2);
-  return text;
-}
+// What a name in a formula reads as: the identifier callback's code, and how it was found.
+struct TNameMeaning {
+  uint8_t Code = TableCode::None;
+  uint8_t Kind = fnkKeyword;
+  // A column or a form of one, found by name or by number.
+  bool IsColumn() const { return Code != TableCode::None && Kind != fnkKeyword; }
+};
 
-// The word in front of a column's name in Name when Name reads as the smoothed difference, the
-// difference or the running sum of column Index written that way; empty otherwise.
-std::string PrefixOfColumn(TColumnCollection& columns, int32_t index, const std::string& name) {
-  const lanTXTtype* texts = CurrentKeywordTexts();
-  const std::string& own = columns.Column(index)->Name;
-  if (!texts || name.size() <= own.size() || name.compare(name.size() - own.size(), own.size(), own) != 0) return {};
-  // Which column the name reads as is the identifier callback's to say (an earlier column may
-  // bear the whole name); its context is the formula check's and stays as it was.
-  const TTableIdentifierContext saved = IdentifierContext;
+// The meaning of the identifier symbol Identifier in the formulas of Columns, with Names as the
+// columns' names (nil: their own).
+TNameMeaning MeaningOf(TColumnCollection& columns, const std::string& identifier, const TStringList* names) {
+  bool quoted = false;
+  const std::string name = FormulaNameOf(identifier, quoted);
+  // The identifier context is the formula check's and stays as it was.
+  TScopedValue<TTableIdentifierContext> context(IdentifierContext, IdentifierContext);
   IdentifierContext.ContextColumns = &columns;
-  IdentifierContext.AlternativeNames = nullptr;
+  IdentifierContext.AlternativeNames = names;
   IdentifierContext.WindowFunctionsAllowed = true;
   int32_t args = 1, columnArgs = 0, optional = -1;
-  uint8_t kind = 0;
-  const uint8_t code = ColumnIdentifierCode(name, args, columnArgs, optional, texts, kind);
-  IdentifierContext = saved;
-  const uint8_t form = code & 0xF8;
-  if (kind != fnkColumnByName || (code & 7) != index ||
-      (form != TableCode::SmoothedDifference && form != TableCode::Difference && form != TableCode::RunningSum))
-    return {};
-  return name.substr(0, name.size() - own.size());
+  TNameMeaning meaning;
+  meaning.Code = ColumnIdentifierCodeOf(name, quoted, args, columnArgs, optional, CurrentKeywordTexts(), meaning.Kind);
+  return meaning;
 }
 
-std::string RewrittenFormula(TColumnCollection& columns, int32_t index, const std::string& text,
-                             const std::string& newName) {
-  const std::string& oldName = columns.Column(index)->Name;
+// Text is one name that reads as Code with the columns named Names.
+bool ReadsBackAs(TColumnCollection& columns, const std::string& text, uint8_t code, const TStringList& names) {
+  std::string rest = text, identifier, token;
+  if (NextFormulaToken(rest, identifier, token, nullptr, nullptr) != fsymIdentifier || !rest.empty()) return false;
+  const TNameMeaning meaning = MeaningOf(columns, identifier, &names);
+  return meaning.IsColumn() && meaning.Code == code;
+}
+
+// How a formula writes the reference Code (a column, or the difference, smoothed difference or
+// running sum written before its name) once the columns are named Names: the name as names
+// are written, else in brackets, else by the column's number; Token, as it stood, when none of
+// them reads back as the same column.
+std::string ReferenceTo(TColumnCollection& columns, uint8_t code, const std::string& token, const TStringList& names) {
+  const int32_t column = code & 7;
+  const uint8_t form = code & 0xF8;
+  std::string prefix;
+  if (form != TableCode::ColumnValue) {
+    // The word as the text spelt it, when the text named the column; else the language's word.
+    bool quoted = false;
+    const std::string name = FormulaNameOf(token, quoted);
+    const std::string& old = columns.Column(column)->Name;
+    const int keyword = form == TableCode::SmoothedDifference ? 108 : form == TableCode::Difference ? 102 : 103;
+    const lanTXTtype* texts = CurrentKeywordTexts();
+    if (name.size() > old.size() && name.compare(name.size() - old.size(), old.size(), old) == 0)
+      prefix = name.substr(0, name.size() - old.size());
+    else if (texts)
+      prefix = texts->Text(keyword);
+  }
+  const std::string name = prefix + names[column];
+  std::vector<std::string> candidates{QuoteColumnName(name)};
+  if (name.find(']') == std::string::npos)
+    candidates.push_back("[" + name + "]");
+  else if (name.find('}') == std::string::npos)
+    candidates.push_back("{" + name + "}");
+  if (const lanTXTtype* texts = CurrentKeywordTexts())
+    candidates.push_back(prefix + texts->Text(110) + IntToText(column + 1));
+  for (const std::string& candidate : candidates)
+    if (ReadsBackAs(columns, candidate, code, names)) return candidate;
+  return token;
+}
+
+// Formula Text of the column at index Own with the columns named Names from now on: every name
+// that reads as a column (or a form of one) and would read otherwise under the new names is
+// written so that it reads as before; the rest of the text stays as it stood. Names of the
+// column itself in its own formula stay as they are.
+std::string RewrittenFormula(TColumnCollection& columns, int32_t own, const std::string& text,
+                             const TStringList& names) {
   std::string rest = text;
   std::string result;
   for (;;) {
     std::string identifier, token;
     const uint8_t symbol = NextFormulaToken(rest, identifier, token, nullptr, nullptr);
     if (symbol == fsymEnd || token.empty()) break;
-    const std::string name = symbol == fsymIdentifier ? Unbracketed(identifier) : std::string();
-    // A table keyword named like the column is the keyword, never the column.
-    if (symbol != fsymIdentifier || IsTableKeyword(name, nullptr)) {
+    if (symbol != fsymIdentifier) {
       result += token;
-    } else if (CompareNames(name, oldName) == 0) {
-      result += QuoteColumnName(newName);
-    } else if (const std::string prefix = PrefixOfColumn(columns, index, name); !prefix.empty()) {
-      // Left as it stood, the text would name no column once it is checked again.
-      result += QuoteColumnName(prefix + newName);
-    } else {
-      result += token;
+      continue;
     }
+    const TNameMeaning was = MeaningOf(columns, identifier, nullptr);
+    const bool keeps = !was.IsColumn() || (was.Code & 7) == own || [&] {
+      const TNameMeaning now = MeaningOf(columns, identifier, &names);
+      return now.IsColumn() && now.Code == was.Code;
+    }();
+    result += keeps ? token : ReferenceTo(columns, was.Code, token, names);
   }
   return result + rest;
 }
@@ -981,10 +1018,14 @@ void TColumnCollection::RenameColumn(TColumnType* AColumn, const std::string& Ne
   }
   if (candidate == AColumn->Name) return;
   const int32_t index = IndexOfPointer(static_cast<TObject*>(AColumn));
+  TStringList names;
+  for (int32_t i = 0; i < Count; ++i) names.Add(i == index ? candidate : Column(i)->Name);
+  // Every formula keeps reading the columns it read: the new name may be a word of the formula
+  // language, or a form that finds another column first.
   for (int32_t i = 0; index >= 0 && i < Count; ++i) {
     TColumnType* c = Column(i);
-    if (c == AColumn || c->Kind() != ChanKind::Formula) continue;
-    c->Source->Name = RewrittenFormula(*this, index, c->Source->Name, candidate);
+    if (c->Kind() != ChanKind::Formula) continue;
+    c->Source->Name = RewrittenFormula(*this, i == index ? index : -1, c->Source->Name, names);
   }
   AColumn->Name = candidate;
 }

@@ -111,19 +111,21 @@ void CollectX(TTableIdentifierContext& c) {
 
 }  // namespace
 
-bool IsTableKeyword(const std::string& AName, const lanTXTtype* ATexts) {
-  return KeywordOf(UpperText(AName), OrCurrent(ATexts)) != nullptr;
-}
-
 uint8_t ColumnIdentifierCode(const std::string& AName, int32_t& AArgCount, int32_t& AColumnArgs, int32_t& AOptional,
                              const lanTXTtype* ATexts, uint8_t& ANameKind) {
+  return ColumnIdentifierCodeOf(AName, FormulaNameQuoted(), AArgCount, AColumnArgs, AOptional, ATexts, ANameKind);
+}
+
+uint8_t ColumnIdentifierCodeOf(const std::string& AName, bool AQuoted, int32_t& AArgCount, int32_t& AColumnArgs,
+                               int32_t& AOptional, const lanTXTtype* ATexts, uint8_t& ANameKind) {
   TTableIdentifierContext& context = IdentifierContext;
   ANameKind = fnkKeyword;
   AColumnArgs = 0;
   AOptional = -1;
   const lanTXTtype* texts = OrCurrent(ATexts);
   const std::string upper = UpperText(AName);
-  if (const TTableKeyword* k = KeywordOf(upper, texts)) {
+  const TTableKeyword* k = AQuoted ? nullptr : KeywordOf(upper, texts);
+  if (k) {
     if (WindowCode(k->Code) && !context.WindowFunctionsAllowed) return TableCode::None;
     AArgCount = k->Args;
     AColumnArgs = k->ColumnArgs;
@@ -143,10 +145,16 @@ uint8_t ColumnIdentifierCode(const std::string& AName, int32_t& AArgCount, int32
 
   const int32_t count = context.ContextColumns ? std::min(context.ContextColumns->Count, 8) : 0;
   ANameKind = fnkColumnByName;
-  for (int32_t i = 0; i < count; ++i) {
+  auto nameOf = [&](int32_t i) -> const std::string& {
     const TStringList* alternative = context.AlternativeNames;
-    const std::string& name = alternative && i < alternative->Count() ? (*alternative)[i]
-                                                                      : context.ContextColumns->Column(i)->Name;
+    return alternative && i < alternative->Count() ? (*alternative)[i] : context.ContextColumns->Column(i)->Name;
+  };
+  // A name in brackets is first of all the column that bears it, before any form of a column
+  // found earlier.
+  for (int32_t i = 0; AQuoted && i < count; ++i)
+    if (AName == nameOf(i)) return Answer(TableCode::ColumnValue, i);
+  for (int32_t i = 0; i < count; ++i) {
+    const std::string& name = nameOf(i);
     if (AName == name) return Answer(TableCode::ColumnValue, i);
     for (const auto& [keyword, form] : PrefixForms) {
       const std::string prefix = Word(texts, keyword);

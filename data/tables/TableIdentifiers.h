@@ -66,8 +66,10 @@ extern TTableIdentifierContext IdentifierContext;
 // The identifier callback of table formulas.
 uint8_t ColumnIdentifierCode(const std::string& AName, int32_t& AArgCount, int32_t& AColumnArgs, int32_t& AOptional,
                              const lanTXTtype* ATexts, uint8_t& ANameKind);
+// The same for a name known to be written in brackets or not (AQuoted): a name in brackets is
+// no keyword, and it is the column that bears it before any form of an earlier column.
+uint8_t ColumnIdentifierCodeOf(const std::string& AName, bool AQuoted, int32_t& AArgCount, int32_t& AColumnArgs,
+                               int32_t& AOptional, const lanTXTtype* ATexts, uint8_t& ANameKind);
 // The token callback: the function's code with the column's index, recording the dependency.
 uint8_t ColumnTokenCode(uint8_t ACode, uint8_t AColumnCode);
 
-// Whether AName is a keyword of the table side in ATexts' language (nil: the current one).
-bool IsTableKeyword(const std::string& AName, const lanTXTtype* ATexts);

@@ -79,6 +79,79 @@ TEST_F(ColumnSetOpsTest, RenamingRewritesTheFormsWrittenAfterAWord) {
   EXPECT_EQ(Values(cols, f, 3), before);
 }
 
+// A new name the formula language would read otherwise (a word of the table side, a function,
+// a column number, a form of an earlier column, a name that takes over another column's form)
+// is written so that every formula keeps reading the same columns: same code, same values.
+TEST_F(ColumnSetOpsTest, RenamingToAWordOfTheLanguageKeepsWhatFormulasCompute) {
+  // "@" stands for the renamed column's name.
+  const std::vector<std::string> formulas = {"@*2", "derivative(@)+d@", "C1+@", "sin(@)+dw", "delta@*3"};
+  auto text = [](std::string formula, const std::string& name) {
+    for (size_t at; (at = formula.find('@')) != std::string::npos;) formula.replace(at, 1, name);
+    return formula;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Texts;  // the formulas after the rename
+  };
+  const std::vector<TCase> cases = {
+      {"row", {"[row]*2", "derivative([row])+drow", "C1+[row]", "sin([row])+dw", "deltarow*3"}},
+      {"sin", {"[sin]*2", "derivative([sin])+dsin", "C1+[sin]", "sin([sin])+dw", "deltasin*3"}},
+      {"C1", {"C1*2", "derivative(C1)+dC1", "t+C1", "sin(C1)+dw", "deltaC1*3"}},
+      {"dt", {"[dt]*2", "derivative([dt])+ddt", "C1+[dt]", "sin([dt])+dw", "deltadt*3"}},
+      {"w", {"w*2", "derivative(w)+dw", "C1+w", "sin(w)+[dw]", "deltaw*3"}},
+      {"derivative", {"[derivative]*2", "derivative([derivative])+dderivative", "C1+[derivative]",
+                      "sin([derivative])+dw", "deltaderivative*3"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TColumnCollection cols(10, 5, 6);
+    AddValueList(cols, "t", {1, 2, 3, 4, 5, 6}, AxisX);
+    const int32_t s = AddValueList(cols, "s", {1, 4, 9, 16, 25, 36});
+    AddValueList(cols, "dw", {7, 7, 7, 7, 7, 7});
+    std::vector<int32_t> positions;
+    for (const std::string& f : formulas)
+      positions.push_back(AddFormula(cols, "f" + std::to_string(positions.size()), text(f, "s")));
+    auto cells = [&] {
+      std::vector<TCell> out;
+      for (int32_t p : positions)
+        for (int32_t r = 1; r <= 6; ++r) out.push_back(Cell(cols, p, r));
+      return out;
+    };
+    auto expectSame = [](const std::vector<TCell>& a, const std::vector<TCell>& b) {
+      ASSERT_EQ(a.size(), b.size());
+      for (size_t k = 0; k < a.size(); ++k)
+        EXPECT_TRUE(a[k].Status == b[k].Status && a[k].Value == b[k].Value) << "cell " << k;
+    };
+    const std::vector<TCell> before = cells();
+    std::vector<std::string> codes;
+    for (int32_t p : positions) codes.push_back(cols.Column(p - 1)->FormulaCode);
+
+    cols.RenameColumn(cols.Column(s - 1), c.Name);
+    for (size_t k = 0; k < positions.size(); ++k) EXPECT_EQ(cols.Column(positions[k] - 1)->Source->Name, c.Texts[k]);
+    // Checked again, as when the file is read: the same code and the same values.
+    auto expectSameComputation = [&](const char* step) {
+      SCOPED_TRACE(step);
+      ASSERT_EQ(cols.FindBadFormula(true), -1);
+      for (size_t k = 0; k < positions.size(); ++k)
+        EXPECT_EQ(cols.Column(positions[k] - 1)->FormulaCode, codes[k]) << k;
+      expectSame(cells(), before);
+    };
+    expectSameComputation("renamed");
+
+    // Renamed once more, nothing of the name in between is left behind (the formulas naming
+    // other columns too keep the form the first rename gave those).
+    cols.RenameColumn(cols.Column(s - 1), "u");
+    for (size_t k : {0, 1, 4}) EXPECT_EQ(cols.Column(positions[k] - 1)->Source->Name, text(formulas[k], "u"));
+    expectSameComputation("renamed again");
+
+    // And after a change of language and back.
+    cols.RenameColumn(cols.Column(s - 1), c.Name);
+    cols.TranslateTexts(CurrentKeywordTexts(), Second.get(), true, nullptr);
+    cols.TranslateTexts(Second.get(), CurrentKeywordTexts(), true, nullptr);
+    expectSameComputation("translated");
+  }
+}
+
 TEST_F(ColumnSetOpsTest, DeletedRowsLeaveUndoRecords) {
   TColumnCollection cols(10, 5, 5);
   AddMeasured(cols, "t", 0, AxisX);

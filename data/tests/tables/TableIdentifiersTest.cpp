@@ -157,6 +157,28 @@ TEST_F(TableIdentifiersTest, TheFormulaCheckKeepsTheDependencies) {
   EXPECT_EQ(Boxes.size(), 1u);
 }
 
+// Brackets make a name the column's that bears it: never a function or a word of the table
+// side, and before any form of a column found earlier.
+TEST_F(TableIdentifiersTest, ANameInBracketsIsTheColumnThatBearsIt) {
+  TColumnCollection cols(10, 5, 5);
+  for (const char* name : {"t", "row", "sin", "dt"}) AddValueList(cols, name, {1, 2, 3, 4, 5});
+  const int32_t f = Add(cols, Column("f", Source(ChanKind::Formula)));
+  auto code = [&](const std::string& text) {
+    EXPECT_TRUE(CheckColumnFormula(cols, f - 1, text, true)) << text;
+    return cols.Column(f - 1)->FormulaCode;
+  };
+  const std::pair<const char*, const char*> same[] = {
+      {"[row]*2", "C2*2"}, {"{row}", "C2"}, {"[sin]+1", "C3+1"}, {"[dt]", "C4"},
+      {"dt", "d(t)"},      {"[drow]", "d(C2)"}, {"s[in]", "C3"}};
+  for (const auto& [text, meaning] : same) EXPECT_EQ(code(text), code(meaning)) << text;
+  EXPECT_NE(code("row"), code("C2"));  // without brackets, the row number
+  EXPECT_EQ(code("[t]^2"), code("t^2"));
+  Boxes.clear();
+  for (const char* unknown : {"[pi]", "[cell](1;2)", "[derivative](t)"})
+    EXPECT_FALSE(CheckColumnFormula(cols, f - 1, unknown, true)) << unknown;
+  EXPECT_EQ(Boxes.size(), 3u);
+}
+
 TEST(QuotedNames, HowFormulasWriteColumnNames) {
   const std::pair<const char*, const char*> cases[] = {
       {"speed", "speed"}, {"2nd", "[2nd]"}, {"a b", "[a b]"}, {"a]b", "{a]b}"}, {"", ""}};
