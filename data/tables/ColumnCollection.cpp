@@ -367,9 +367,7 @@ bool TColumnCollection::InvalidateFormulaColumn(int32_t Position) {
     if (i == p) continue;
     TColumnType& d = *At0(i);
     if (d.Kind() != ChanKind::Formula) continue;
-    const TColumnSet reads =
-        d.DirectDependencies | d.PreviousRowDependencies | d.WholeColumnDependencies | d.WindowDependencies;
-    if (InColumnSet(reads, p) && InvalidateFormulaColumn(i + 1)) had = true;
+    if (InColumnSet(d.ReadColumns(), p) && InvalidateFormulaColumn(i + 1)) had = true;
   }
   InvalidateDependents(c);
   return had;
@@ -587,10 +585,6 @@ int32_t ExtendProcess(TProcess& p, const TNewPoints& points) {
   return row;
 }
 
-TColumnSet ReadsOf(const TColumnType& c) {
-  return c.DirectDependencies | c.PreviousRowDependencies | c.WholeColumnDependencies | c.WindowDependencies;
-}
-
 // Rows N0 + 1 .. N appended to a table that follows the measurement, taken column by column in
 // the order in which the columns read each other: the first row of each column whose cells
 // changed, and its processes brought up to date with the new points.
@@ -627,7 +621,7 @@ public:
       progress = false;
       for (int32_t i = 0; i < count_; ++i) {
         if (placed[static_cast<size_t>(i)]) continue;
-        const TColumnSet r = ReadsOf(Column(i));
+        const TColumnSet r = Column(i).ReadColumns();
         bool ready = !r.test(static_cast<size_t>(i));
         for (size_t j = 0; j < r.size() && ready; ++j)
           if (r.test(j) && (j >= static_cast<size_t>(count_) || !placed[j])) ready = false;
@@ -648,7 +642,7 @@ public:
     for (int32_t i = 0; i < count_; ++i) {
       const TColumnType& c = Column(i);
       for (const uint8_t code : c.WholeColumnFunctions)
-        if ((code & 0xF8) != TableCode::RunningSum && x_ >= 0 && !ReadsOf(c).test(static_cast<size_t>(x_)))
+        if ((code & 0xF8) != TableCode::RunningSum && x_ >= 0 && !c.ReadColumns().test(static_cast<size_t>(x_)))
           return false;
     }
     return true;
@@ -703,33 +697,24 @@ private:
       const int32_t j = code & 7;
       covered.set(static_cast<size_t>(j));
       if (j >= count_) continue;
-      switch (code & 0xF8) {
-        case TableCode::RunningSum:
-          from = std::min(from, first_[static_cast<size_t>(j)]);
-          break;
-        case TableCode::Integral:
-          if (x_ >= 0) covered.set(static_cast<size_t>(x_));
-          from = std::min(from, ChangedProcesses(j).Integral);
-          break;
-        case TableCode::Derivative:
-          if (x_ >= 0) covered.set(static_cast<size_t>(x_));
-          from = std::min(from, ChangedProcesses(j).Derivative);
-          break;
-        case TableCode::SecondDerivative:
-          if (x_ >= 0) covered.set(static_cast<size_t>(x_));
-          from = std::min(from, ChangedProcesses(j).SecondDerivative);
-          break;
-        case TableCode::Filter:
-          if (x_ >= 0) covered.set(static_cast<size_t>(x_));
-          from = std::min(from, ChangedProcesses(j).Filter);
-          break;
-        default:
-          // Splines, the Bezier curve and the histogram change as a whole.
-          if (x_ >= 0) covered.set(static_cast<size_t>(x_));
-          ChangedProcesses(j);
-          from = 1;
-          break;
+      const uint8_t function = code & 0xF8;
+      if (function == TableCode::RunningSum) {
+        from = std::min(from, first_[static_cast<size_t>(j)]);
+        continue;
       }
+      // The processes are built over the x column.
+      if (x_ >= 0) covered.set(static_cast<size_t>(x_));
+      const TProcessChange& change = ChangedProcesses(j);
+      if (function == TableCode::Integral)
+        from = std::min(from, change.Integral);
+      else if (function == TableCode::Derivative)
+        from = std::min(from, change.Derivative);
+      else if (function == TableCode::SecondDerivative)
+        from = std::min(from, change.SecondDerivative);
+      else if (function == TableCode::Filter)
+        from = std::min(from, change.Filter);
+      else
+        from = 1;  // splines, the Bezier curve and the histogram change as a whole
     }
     if ((c.WholeColumnDependencies & ~covered).any()) from = 1;
     return std::max(from, 1);

@@ -265,6 +265,10 @@ public:
   bool DependsOnRowCount = false;
   bool UsesRowNumber = false;
   bool UsesCellFunction = false;
+  // Every column the formula reads, in any form.
+  TColumnSet ReadColumns() const {
+    return DirectDependencies | PreviousRowDependencies | WholeColumnDependencies | WindowDependencies;
+  }
   // How the formula reads whole columns: each entry a column function's code with the column's
   // index (the running sum, the filter and the point-list processes).
   std::vector<uint8_t> WholeColumnFunctions;

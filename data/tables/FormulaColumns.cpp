@@ -53,9 +53,7 @@ double RoundHalfEven(double x) {
 
 // A formula reading its own rows (the cell function, or a circular formula from a file).
 bool ReadsOwnRows(const TColumnType& c, int32_t position) {
-  const TColumnSet reads =
-      c.DirectDependencies | c.PreviousRowDependencies | c.WholeColumnDependencies | c.WindowDependencies;
-  return c.UsesCellFunction || InColumnSet(reads, position - 1);
+  return c.UsesCellFunction || InColumnSet(c.ReadColumns(), position - 1);
 }
 
 // The sum of the valid cells of column C in rows 1..R. For the current run the prefix sums of

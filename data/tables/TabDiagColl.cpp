@@ -17,10 +17,6 @@ namespace {
 
 bool IsLink(uint8_t kind) { return kind == ChanKind::TableFormula || kind == ChanKind::TableValues; }
 
-TColumnSet ReadColumns(const TColumnType& c) {
-  return c.DirectDependencies | c.PreviousRowDependencies | c.WholeColumnDependencies | c.WindowDependencies;
-}
-
 std::unique_ptr<TFatElementWithDefaults> CreateTableFor(const TChanDescription* Source) {
   return TTable::CreateFor(Source);
 }
@@ -140,7 +136,7 @@ void TTabDiagColl::BuildDependencies(TTable* AOldTable, TTable* ANewTable) {
     for (int32_t i = 0; i < table->Columns->Count; ++i) {
       TColumnType& c = *table->Column(i);
       if (c.Kind() == ChanKind::Formula) {
-        c.Dependencies = std::make_unique<tBigColumnSet>(ReadColumns(c), table);
+        c.Dependencies = std::make_unique<tBigColumnSet>(c.ReadColumns(), table);
       } else if (IsLink(c.Kind())) {
         TTable* found = nullptr;
         int32_t index = 0;
