@@ -80,4 +80,28 @@ void BM_SmoothingFitGCVAndEvaluate(benchmark::State& state) {
 }
 BENCHMARK(BM_SmoothingFitGCVAndEvaluate)->Arg(50000)->Unit(benchmark::kMillisecond);
 
+// A long uniform recording of a slow signal (0.4 Hz over 10 s, noise 0.05): heavy smoothing of
+// many points, where most trials of the search are fitted in twice the precision of a double.
+void BM_SmoothingFitGCVSlowSignal(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Points p;
+  p.x.resize(n);
+  p.y.resize(n);
+  std::mt19937 gen(11);
+  std::normal_distribution<double> noise(0.0, 0.05);
+  for (int i = 0; i < n; ++i) {
+    p.x[i] = 10.0 * i / (n - 1);
+    p.y[i] = std::sin(2 * M_PI * 0.4 * p.x[i]) + noise(gen);
+  }
+  std::vector<double> smoothed(n), work(SmoothingSplineFitWorkSize(n, kHalfOrder));
+  double parameter = 0.0;
+  for (auto _ : state) {
+    FitGCV(p, smoothed, work, parameter);
+    benchmark::DoNotOptimize(smoothed.data());
+  }
+  state.counters["parameter"] = parameter;
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SmoothingFitGCVSlowSignal)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

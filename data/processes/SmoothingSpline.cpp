@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -85,43 +86,114 @@ void BSplineValues(const double* t, int k, double x, int left, double* v, double
   }
 }
 
+// A number held as the unevaluated sum hi + lo of two doubles, about 106 bits. With many points
+// and heavy smoothing p S outweighs R by more than a double resolves (10^19 at 50,000 points):
+// R + p S rounded to doubles is p S alone, whose band factor runs into a non-positive pivot or
+// answers rounding noise. Fits of that kind are carried out in these numbers.
+struct Twice {
+  double hi = 0.0;
+  double lo = 0.0;
+  Twice() = default;
+  Twice(double v) : hi(v) {}  // NOLINT: converts like a double
+  Twice(double h, double l) : hi(h), lo(l) {}
+  explicit operator double() const { return hi; }
+};
+
+inline Twice QuickTwoSum(double a, double b) {
+  const double s = a + b;
+  return {s, b - (s - a)};
+}
+inline Twice TwoSum(double a, double b) {
+  const double s = a + b;
+  const double bb = s - a;
+  return {s, (a - (s - bb)) + (b - bb)};
+}
+inline Twice TwoProduct(double a, double b) {
+  const double p = a * b;
+  return {p, std::fma(a, b, -p)};
+}
+inline Twice operator+(Twice a, Twice b) {
+  Twice s = TwoSum(a.hi, b.hi);
+  const Twice t = TwoSum(a.lo, b.lo);
+  s = QuickTwoSum(s.hi, s.lo + t.hi);
+  return QuickTwoSum(s.hi, s.lo + t.lo);
+}
+inline Twice operator+(Twice a, double b) {
+  const Twice s = TwoSum(a.hi, b);
+  return QuickTwoSum(s.hi, s.lo + a.lo);
+}
+inline Twice operator-(Twice a) { return {-a.hi, -a.lo}; }
+inline Twice operator-(Twice a, Twice b) { return a + -b; }
+inline Twice operator-(Twice a, double b) { return a + -b; }
+inline Twice operator*(Twice a, Twice b) {
+  const Twice p = TwoProduct(a.hi, b.hi);
+  return QuickTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+}
+inline Twice operator*(Twice a, double b) {
+  const Twice p = TwoProduct(a.hi, b);
+  return QuickTwoSum(p.hi, p.lo + a.lo * b);
+}
+[[gnu::always_inline]] inline Twice operator/(Twice a, Twice b) {
+  const double q1 = a.hi / b.hi;
+  Twice r = a - b * q1;
+  const double q2 = r.hi / b.hi;
+  r = r - b * q2;
+  return QuickTwoSum(q1, q2) + r.hi / b.hi;
+}
+inline Twice& operator+=(Twice& a, Twice b) { return a = a + b; }
+inline Twice& operator-=(Twice& a, Twice b) { return a = a - b; }
+inline Twice& operator/=(Twice& a, Twice b) { return a = a / b; }
+inline bool operator>(Twice a, double b) { return a.hi > b || (a.hi == b && a.lo > 0.0); }
+inline bool operator!=(Twice a, double b) { return a.hi != b || a.lo != 0.0; }
+
 // A symmetric band matrix of order n stored by upper diagonals: element (j, j + d) at
 // base[d * stride + j], d = 0..width.
+template <class Real>
 struct Band {
-  double* base;
+  Real* base;
   long stride;
-  double& at(int j, int d) const { return base[d * stride + j]; }
+  Real& at(int j, int d) const { return base[d * stride + j]; }
 };
 
 // Root-free Cholesky A = L D L^T in place: the diagonal takes D, diagonal d at row k the
 // multiplier L(k + d, k). Answers 0, or -i for a pivot that is not positive in row i (1-based).
-int BandLDLFactor(const Band& a, int n, int width) {
-  double scaled[MaxHalfOrder + 1];  // L(i, k) * D(k) for the columns k of row i
+template <class Real>
+int BandLDLFactor(const Band<Real>& a, int n, int width) {
+  Real scaled[MaxHalfOrder + 1];  // L(i, k) * D(k) for the columns k of row i
+  // In twice the precision a division costs several products: each pivot is inverted once.
+  constexpr bool invert = !std::is_same_v<Real, double>;
+  Real inverse[MaxHalfOrder + 1];  // 1 / D(k) of the last rows, at k mod (width + 1)
   for (int i = 0; i < n; ++i) {
     const int first = std::max(0, i - width);
-    double diag = a.at(i, 0);
+    Real diag = a.at(i, 0);
     for (int k = first; k < i; ++k) {
-      double s = a.at(k, i - k);
+      Real s = a.at(k, i - k);
       for (int m = first; m < k; ++m) s -= scaled[m - first] * a.at(m, k - m);
       scaled[k - first] = s;
-      const double l = s / a.at(k, 0);
+      Real l;
+      if constexpr (invert)
+        l = s * inverse[k % (width + 1)];
+      else
+        l = s / a.at(k, 0);
       a.at(k, i - k) = l;
       diag -= l * s;
     }
     if (!(diag > 0.0)) return -(i + 1);
     a.at(i, 0) = diag;
+    if constexpr (invert) inverse[i % (width + 1)] = Real(1.0) / diag;
   }
   return 0;
 }
 
 // Solves L D L^T z = u in place for one right-hand side.
-int BandLDLSolve(const Band& a, int n, int width, int rightHandSides, double* u) {
+template <class Real>
+int BandLDLSolve(const Band<Real>& a, int n, int width, int rightHandSides, Real* u) {
   if (n < 1) return 1;
   if (width < 1) return 2;
   if (n < width) return 3;
   if (rightHandSides < 1) return 4;
   for (int i = 0; i < n; ++i) {
-    double s = u[i];
+    Real s = u[i];
     for (int k = std::max(0, i - width); k < i; ++k) s -= a.at(k, i - k) * u[k];
     u[i] = s;
   }
@@ -130,7 +202,7 @@ int BandLDLSolve(const Band& a, int n, int width, int rightHandSides, double* u)
     u[i] /= a.at(i, 0);
   }
   for (int i = n - 1; i >= 0; --i) {
-    double s = u[i];
+    Real s = u[i];
     for (int k = i + 1; k <= std::min(n - 1, i + width); ++k) s -= a.at(i, k - i) * u[k];
     u[i] = s;
   }
@@ -138,24 +210,25 @@ int BandLDLSolve(const Band& a, int n, int width, int rightHandSides, double* u)
 }
 
 // Replaces the factor by the elements of A^-1 within the band, from the last row upwards.
-int BandInverse(const Band& a, int n, int width) {
-  double l[MaxHalfOrder + 1];
-  double row[MaxHalfOrder + 1];
+template <class Real>
+int BandInverse(const Band<Real>& a, int n, int width) {
+  Real l[MaxHalfOrder + 1];
+  Real row[MaxHalfOrder + 1];
   for (int i = n - 1; i >= 0; --i) {
-    const double d = a.at(i, 0);
+    const Real d = a.at(i, 0);
     if (!(d > 0.0)) return 10 + i + 1;
     const int reach = std::min(width, n - 1 - i);
     for (int q = 1; q <= reach; ++q) l[q] = a.at(i, q);
     // Sigma(i, i + q) = -sum over r of L(i + r, i) Sigma(i + r, i + q); the rows below are done.
     for (int q = 1; q <= reach; ++q) {
-      double s = 0.0;
+      Real s = 0.0;
       for (int r = 1; r <= reach; ++r) {
         const int j = i + std::min(r, q);
         s -= l[r] * a.at(j, std::abs(r - q));
       }
       row[q] = s;
     }
-    double diag = 1.0 / d;
+    Real diag = Real(1.0) / d;
     for (int q = 1; q <= reach; ++q) diag -= l[q] * row[q];
     a.at(i, 0) = diag;
     for (int q = 1; q <= reach; ++q) a.at(i, q) = row[q];
@@ -202,50 +275,112 @@ class Fitter {
 
   // One fit for parameter p; C, H and the results stay as they were when the factor fails.
   int FitForParameter(double p, FitResults& out) {
-    for (int j = 0; j < cols_; ++j) {
-      for (int d = 0; d <= m_; ++d) {
-        const double rjd = d < m_ ? r_.at(j, d) : 0.0;
-        a_.at(j, d) = rjd + p * s_.at(j, d);
+    if (!(p * Dominance() > DominanceForDoubles)) return FitWith<double>(p, out, a_, vec_);
+    if (twiceBand_.empty()) {
+      twiceBand_.resize(static_cast<size_t>(m_ + 1) * static_cast<size_t>(cols_));
+      twiceVector_.resize(static_cast<size_t>(cols_));
+      BuildTwicePenalty();
+    }
+    return FitWith<Twice>(p, out, Band<Twice>{twiceBand_.data(), cols_}, twiceVector_.data());
+  }
+
+ private:
+  // Up to this ratio of p S to R on the diagonal a fit in doubles keeps R to ten digits.
+  static constexpr double DominanceForDoubles = 1e6;
+
+  // The largest ratio of S to R on the diagonal.
+  double Dominance() {
+    if (dominance_ < 0.0) {
+      dominance_ = 0.0;
+      for (int j = 0; j < cols_; ++j) {
+        const double ratio = s_.at(j, 0) / r_.at(j, 0);
+        // A ratio that is no number takes the careful path.
+        dominance_ = ratio <= dominance_ ? dominance_ : ratio;
       }
     }
-    if (const int err = BandLDLFactor(a_, cols_, m_)) return err;
+    return dominance_;
+  }
+
+  // S in twice the precision, built on the first fit that needs it: the rounding of S to doubles
+  // alone outweighs R.
+  void BuildTwicePenalty() {
+    twicePenalty_.resize(static_cast<size_t>(m_ + 1) * static_cast<size_t>(cols_));
+    const Band<Twice> band{twicePenalty_.data(), cols_};
+    for (int j = 0; j < cols_; ++j) {
+      for (int d = 0; d <= m_; ++d) {
+        Twice s = 0.0;
+        if (j + d < cols_) {
+          const double* qj = Column(j);
+          const double* qk = Column(j + d);
+          for (int i = j + d; i <= j + m_; ++i) s += TwoProduct(qj[i - j], wx_[i]) * qk[i - j - d];
+        }
+        band.at(j, d) = s;
+      }
+    }
+  }
+
+  template <class Real>
+  Real Penalty(int j, int d) const {
+    if constexpr (std::is_same_v<Real, double>)
+      return s_.at(j, d);
+    else
+      return twicePenalty_[static_cast<size_t>(d) * static_cast<size_t>(cols_) + static_cast<size_t>(j)];
+  }
+
+  template <class Real>
+  int FitWith(double p, FitResults& out, const Band<Real>& a, Real* u) {
+    for (int j = 0; j < cols_; ++j) {
+      for (int d = 0; d <= m_; ++d) {
+        const Real rjd = d < m_ ? r_.at(j, d) : 0.0;
+        a.at(j, d) = rjd + Penalty<Real>(j, d) * p;
+      }
+    }
+    if (const int err = BandLDLFactor(a, cols_, m_)) return err;
 
     for (int set = 0; set < sets_; ++set) {
       const double* y = y_ + static_cast<long>(set) * n_;
       double* c = c_ + static_cast<long>(set) * n_;
-      double* u = vec_;
       for (int j = 0; j < cols_; ++j) {
         const double* q = Column(j);
-        double s = 0.0;
-        for (int l = 0; l <= m_; ++l) s += q[l] * y[j + l];
+        Real s = 0.0;
+        for (int l = 0; l <= m_; ++l) s += Real(q[l]) * y[j + l];
         u[j] = s;
       }
-      if (const int err = BandLDLSolve(a_, cols_, m_, 1, u)) return err;
+      if (const int err = BandLDLSolve(a, cols_, m_, 1, u)) return err;
       for (int i = 0; i < n_; ++i) {
-        double s = 0.0;
-        for (int j = std::max(0, i - m_); j <= std::min(i, cols_ - 1); ++j) s += Column(j)[i - j] * u[j];
-        c[i] = y[i] - p * wx_[i] * s;
+        Real s = 0.0;
+        for (int j = std::max(0, i - m_); j <= std::min(i, cols_ - 1); ++j) s += u[j] * Column(j)[i - j];
+        c[i] = static_cast<double>(Real(y[i]) - Real(p) * wx_[i] * s);
       }
     }
 
-    if (const int err = BandInverse(a_, cols_, m_)) return err;
+    if (const int err = BandInverse(a, cols_, m_)) return err;
 
-    double t = 0.0;
+    // The quadratic forms cancel (a row of Q is a difference) and need the fit's numbers; the
+    // sums of squares below have no cancellation and are kept in doubles.
+    Real t = 0.0;
     double rss = 0.0;
     double loo = 0.0;
     bool looDefined = true;
     for (int i = 0; i < n_; ++i) {
       const int first = std::max(0, i - m_);
       const int last = std::min(i, cols_ - 1);
-      double s = 0.0;
+      Real s = 0.0;
       for (int j = first; j <= last; ++j) {
         const double qj = Column(j)[i - j];
-        s += qj * qj * a_.at(j, 0);
-        for (int k = j + 1; k <= last; ++k) s += 2.0 * qj * Column(k)[i - k] * a_.at(j, k - j);
+        if constexpr (std::is_same_v<Real, double>) {
+          s += qj * qj * a.at(j, 0);
+          for (int k = j + 1; k <= last; ++k) s += 2.0 * qj * Column(k)[i - k] * a.at(j, k - j);
+        } else {
+          Real row = a.at(j, 0) * qj;
+          for (int k = j + 1; k <= last; ++k) row += a.at(j, k - j) * (2.0 * Column(k)[i - k]);
+          s += row * qj;
+        }
       }
-      const double ti = p * wx_[i] * s;
-      h_[i] = 1.0 - ti;
-      t += ti;
+      const Real tiFit = Real(p) * wx_[i] * s;
+      const double ti = static_cast<double>(tiFit);
+      h_[i] = static_cast<double>(Real(1.0) - tiFit);
+      t += tiFit;
       for (int set = 0; set < sets_; ++set) {
         const long at = static_cast<long>(set) * n_ + i;
         const double r = (y_[at] - c_[at]) / wx_[i];
@@ -258,14 +393,13 @@ class Fitter {
       }
     }
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double spread = (sets_ * t) / n_;
+    const double spread = (sets_ * static_cast<double>(t)) / n_;
     out.gcv = spread != 0.0 ? (rss / n_) / (spread * spread) : nan;
     out.ocv = looDefined ? loo / n_ : nan;
-    out.df = n_ - t;
+    out.df = static_cast<double>(Real(static_cast<double>(n_)) - t);
     return 0;
   }
 
- private:
   const double* Column(int j) const { return q_ + static_cast<long>(j) * (m_ + 1); }
   double* Column(int j) { return q_ + static_cast<long>(j) * (m_ + 1); }
 
@@ -359,13 +493,19 @@ class Fitter {
   const double* y_;
   double* c_;
   double* h_;
-  Band r_{}, s_{}, a_{};
+  Band<double> r_{}, s_{}, a_{};
   double* q_ = nullptr;
   double* vec_ = nullptr;
+  double dominance_ = -1.0;
+  std::vector<Twice> twicePenalty_;
+  std::vector<Twice> twiceBand_;
+  std::vector<Twice> twiceVector_;
 };
 
 // Golden-section search with parabolic interpolation over the logarithm of the parameter.
-// Leaves in C, H, OCV, DF and P the last trial point's fit.
+// Leaves in C, H, OCV, DF and P the last trial point's fit, or the best point's when the last
+// trial could not be solved. A trial whose band factor fails counts as worse than every other
+// and the search goes on; only when no trial can be solved does it answer that trial's code.
 int SearchParameter(Fitter& fitter, int mode, double& OCV, double& DF, double& P) {
   const double target = DF;
   const double ratio = fitter.Ratio();
@@ -378,9 +518,16 @@ int SearchParameter(Fitter& fitter, int mode, double& OCV, double& DF, double& P
   auto parameter = [ratio](double at) { return ratio * std::exp(LnSixteen * (6.0 * at - 2.0)); };
   FitResults fit;
   double criterion = 0.0;
+  int unsolved = 0;  // the code of the last trial that could not be solved, 0 when it could
+  int lastUnsolved = 0;
   auto trial = [&](double at) {
     P = parameter(at);
-    if (const int err = fitter.FitForParameter(P, fit)) return err;
+    if (const int err = fitter.FitForParameter(P, fit)) {
+      unsolved = lastUnsolved = err;
+      criterion = std::numeric_limits<double>::infinity();
+      return 0;
+    }
+    unsolved = 0;
     OCV = fit.ocv;
     DF = fit.df;
     switch (mode) {
@@ -407,7 +554,8 @@ int SearchParameter(Fitter& fitter, int mode, double& OCV, double& DF, double& P
     const double t2 = 2.0 * tol1;
     if (std::fabs(x - xm) <= t2 - (b - a) / 2) break;
     bool golden = true;
-    if (std::fabs(e) > tol1) {
+    // No parabola runs through a trial that could not be solved.
+    if (std::fabs(e) > tol1 && std::isfinite(fx) && std::isfinite(fw) && std::isfinite(fv)) {
       const double q1 = (x - w) * (fx - fv);
       double q2 = (x - v) * (fx - fw);
       double pp = (x - v) * q2 - (x - w) * q1;
@@ -457,6 +605,8 @@ int SearchParameter(Fitter& fitter, int mode, double& OCV, double& DF, double& P
       }
     }
   }
+  if (!std::isfinite(fx)) return lastUnsolved;
+  if (unsolved != 0) return trial(x);
   return 0;
 }
 

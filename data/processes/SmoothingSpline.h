@@ -33,10 +33,14 @@ constexpr int SmoothingModeLeaveOneOut = 4;
 // Work holds SmoothingSplineFitWorkSize(N, M) doubles; with Prepared not 0 it must hold the
 // matrices of an earlier call with the same N, M, X and WX.
 //
+// A search passes over trials whose fit cannot be solved and answers the best trial it solved;
+// fits in which p S outweighs R beyond what doubles resolve are made in twice their precision.
+//
 // Err: 0 success; 1 N <= 2M + 1; 2 M outside 2..10; 3 DataSets < 1; 4 P < 0 (or not a number);
 // 5 X not strictly increasing (or not finite); 6 some WX not > 0; 7 Mode outside 1..4; 8 a
 // search met a criterion that is not a finite number; -i a non-positive pivot in row i of the
-// band factor; 10 + i a non-positive pivot met by the band solve or inverse.
+// band factor; 10 + i a non-positive pivot met by the band solve or inverse (in a search: of the
+// last trial, when no trial could be solved).
 void SmoothingSplineFit(int N, int DataSets, int M, const double* X, const double* WX, const double* Y,
                         double* C, double* H, double& GCV, double& OCV, double& DF, double& P,
                         double DFLimit, double* Work, int Mode, int Prepared, int& Err);

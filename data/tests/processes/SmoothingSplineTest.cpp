@@ -219,6 +219,87 @@ TEST(SmoothingSplineFit, ExtremeParameters) {
   EXPECT_EQ(infinite.df, 0.0);
 }
 
+// A slow sine of 0.4 Hz sampled over 10 s with noise 0.05: a long lab recording.
+Fit SlowSine(int n) {
+  std::vector<double> x(n), y(n);
+  std::mt19937 gen(11);
+  std::normal_distribution<double> noise(0.0, 0.05);
+  for (int i = 0; i < n; ++i) {
+    x[i] = 10.0 * i / (n - 1);
+    y[i] = std::sin(2 * M_PI * 0.4 * x[i]) + noise(gen);
+  }
+  return Fit(x, y, 3);
+}
+
+// Heavy smoothing of many points weighs p S far above R: in doubles R + p S was p S alone, the
+// band factor met a non-positive pivot and the search ended without a fit.
+TEST(SmoothingSplineFit, LongRecordingsAreSmoothed) {
+  Fit f = SlowSine(50000);
+  ASSERT_EQ(f.Run(SmoothingModeGCV, 0.0), 0);
+  double squares = 0.0;
+  for (int i = 0; i < f.N; ++i) squares += std::pow(f.c[i] - std::sin(2 * M_PI * 0.4 * f.x[i]), 2);
+  EXPECT_LT(std::sqrt(squares / f.N), 0.005) << "the curve follows the sine, not the noise";
+  EXPECT_GT(f.df, 20.0);
+  EXPECT_LT(f.df, 80.0);
+
+  // It has landed on a minimum of GCV.
+  Fit at = SlowSine(50000);
+  ASSERT_EQ(at.Run(SmoothingModeGivenParameter, f.p), 0);
+  for (double factor : {1.5, 1 / 1.5}) {
+    Fit near = SlowSine(50000);
+    ASSERT_EQ(near.Run(SmoothingModeGivenParameter, f.p * factor), 0);
+    EXPECT_GT(near.gcv, at.gcv) << factor;
+  }
+}
+
+TEST(SmoothingSplineFit, HeavySmoothingOfManyPoints) {
+  // Towards the top of the search range the fit approaches the least-squares parabola: residuals
+  // orthogonal to 1, x and x^2, and three degrees of freedom.
+  for (double p : {10.0, 1e6, 1e12}) {
+    Fit f = SlowSine(10000);
+    ASSERT_EQ(f.Run(SmoothingModeGivenParameter, p), 0) << p;
+    for (int power = 0; power < 3; ++power) {
+      double moment = 0.0, scale = 0.0;
+      for (int i = 0; i < f.N; ++i) {
+        moment += (f.y[i] - f.c[i]) * std::pow(f.x[i], power);
+        scale += std::fabs(f.y[i] - f.c[i]) * std::pow(f.x[i], power);
+      }
+      EXPECT_LT(std::fabs(moment), 1e-9 * scale) << p << " power " << power;
+    }
+    EXPECT_GT(f.df, 3.0) << p;
+    if (p == 1e12) {
+      EXPECT_NEAR(f.df, 3.0, 1e-3);
+    }
+  }
+}
+
+TEST(SmoothingSplineFit, TrialsThatCannotBeSolvedDoNotEndTheSearch) {
+  // A hostile column: the second half of the abscissae 1e300 apart. From the second trial on the
+  // penalty overflows and the band factor fails; the search answers the best trial it solved.
+  std::vector<double> x(40), y(40);
+  std::mt19937 gen(1);
+  std::normal_distribution<double> noise(0.0, 0.05);
+  for (int i = 0; i < 40; ++i) {
+    x[i] = i < 20 ? i : 20 + (i - 19) * 1e300;
+    y[i] = std::sin(0.5 * i) + noise(gen);
+  }
+  Fit search(x, y, 3);
+  ASSERT_EQ(search.Run(SmoothingModeGCV, 0.0), 0);
+  EXPECT_TRUE(std::isfinite(search.p));
+  // The answer is the fit at the parameter it reports, and a larger parameter cannot be solved.
+  Fit at(x, y, 3);
+  ASSERT_EQ(at.Run(SmoothingModeGivenParameter, search.p), 0);
+  EXPECT_EQ(at.c, search.c);
+  EXPECT_EQ(at.df, search.df);
+  Fit above(x, y, 3);
+  EXPECT_LT(above.Run(SmoothingModeGivenParameter, search.p * 1e6), 0);
+
+  // Data that no trial can solve are still refused.
+  for (double& v : x) v *= 1e300;
+  Fit none(x, y, 3);
+  EXPECT_NE(none.Run(SmoothingModeGCV, 0.0), 0);
+}
+
 TEST(SmoothingSplineFit, ArgumentErrors) {
   struct Case {
     const char* what;
