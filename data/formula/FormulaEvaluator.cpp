@@ -29,19 +29,6 @@ double RandomValue() {
   return double(z >> 11) * 0x1.0p-53;
 }
 
-// Multiplication by squaring: the same special cases as repeated multiplication, in
-// logarithmic time even for the largest whole exponents.
-double WholePower(double a, uint64_t n) {
-  double result = 1.0;
-  double base = a;
-  for (;;) {
-    if (n & 1) result *= base;
-    n >>= 1;
-    if (!n) return result;
-    base *= base;
-  }
-}
-
 bool Power(double a, double b, double& result) {
   if (b == 0) {
     result = 1.0;
@@ -52,13 +39,10 @@ bool Power(double a, double b, double& result) {
     return true;
   }
   if (std::trunc(b) == b && std::fabs(b) <= MaxWholeExponent) {
-    const auto n = static_cast<uint64_t>(std::fabs(b));
-    double r = WholePower(a, n);
-    if (b < 0) {
-      if (r == 0) return false;  // division by zero
-      // A power beyond the range of a double has a reciprocal below it, perhaps still above 0.
-      r = std::isinf(r) ? WholePower(1.0 / a, n) : 1.0 / r;
-    }
+    if (a == 0) return false;  // division by zero
+    // The value of repeated multiplication, from the library's power, which is within a unit in
+    // the last place where multiplication by squaring lost a little at every step.
+    const double r = std::pow(a, b);
     if (!std::isfinite(r)) return false;
     result = r;
     return true;

@@ -79,17 +79,6 @@ struct TFailed {
   uint8_t Status;
 };
 
-double Whole(double a, double b) {
-  uint64_t n = static_cast<uint64_t>(std::fabs(b));
-  double r = 1, p = a;
-  while (n) {
-    if (n & 1) r *= p;
-    n >>= 1;
-    if (n) p *= p;
-  }
-  return r;
-}
-
 double Checked(double v, uint8_t status) {
   if (!std::isfinite(v)) throw TFailed{status};
   return v;
@@ -182,11 +171,10 @@ private:
   static double Power(double a, double b) {
     if (b == 0) return 1;
     if (a == 0 && b > 0) return 0;
+    // Whole powers are the library's power; 0 to a negative power divides by zero.
     if (b == std::floor(b) && std::fabs(b) < 2147483648.0) {
-      if (b > 0) return Checked(Whole(a, b), 3);
-      const double p = Whole(a, b);
-      if (p == 0) throw TFailed{3};
-      return Checked(std::isinf(p) ? Whole(1 / a, b) : 1 / p, 3);
+      if (a == 0) throw TFailed{3};
+      return Checked(std::pow(a, b), 3);
     }
     if (a > 0) return Checked(std::exp(b * std::log(a)), 3);
     throw TFailed{3};

@@ -110,13 +110,28 @@ TEST_F(FormulaEvaluatorTest, OperationsAndTheirFailures) {
   }
 }
 
-TEST_F(FormulaEvaluatorTest, WholePowersTakeFewMultiplications) {
-  // Multiplying 2147483647 times would take seconds; squaring takes 31 steps.
-  double value;
-  ASSERT_EQ(Run("1.0000001^2147483647", value), 0);
-  EXPECT_NEAR(value, std::pow(1.0000001, 2147483647.0), 1e-6 * value);
-  ASSERT_EQ(Run("(-0.9999999)^-2147483647", value), 0);
-  EXPECT_NEAR(value, -std::pow(0.9999999, -2147483647.0), 1e-6 * -value);
+TEST_F(FormulaEvaluatorTest, WholePowersAreWithinTwoUnitsInTheLastPlace) {
+  // Squaring lost a little at every step: 1.0001^10000 was 1,282 units off.
+  const struct {
+    const char* base;
+    double value;
+    double exponent;
+  } cases[] = {
+      {"1.0001", 1.0001, 10000},           {"0.9999999", 0.9999999, 2147483647},
+      {"1.0000001", 1.0000001, 2147483647}, {"(-0.9999999)", -0.9999999, -2147483647},
+      {"1.1", 1.1, -7000},                 {"(-3)", -3, 41},
+      {"7", 7, -300},                      {"10", 10, 308},
+      {"10", 10, -323},                    {"0.5", 0.5, 1074},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string(c.base) + "^" + (c.exponent < 0 ? "(" : "") +
+                             std::to_string(static_cast<long long>(c.exponent)) + (c.exponent < 0 ? ")" : "");
+    double value;
+    ASSERT_EQ(Run(text, value), 0) << text;
+    const double expected = static_cast<double>(std::pow(static_cast<long double>(c.value), c.exponent));
+    const double unit = std::nextafter(std::fabs(expected), INFINITY) - std::fabs(expected);
+    EXPECT_LE(std::fabs(value - expected), 2 * unit) << text << " = " << expected << ", not " << value;
+  }
 }
 
 TEST_F(FormulaEvaluatorTest, AnglesFollowTheAngleMode) {
