@@ -367,6 +367,39 @@ void BM_EmbeddedFileRead(benchmark::State& state) {
 }
 BENCHMARK(BM_EmbeddedFileRead)->Arg(smStored)->Arg(smZippedFile)->Unit(benchmark::kMillisecond);
 
+// --- An embedded folder of many files in one folder ---------------------------------------
+// Opening such an activity extracts every file into a new folder of Temp: linear in the files
+// (each new name read the whole folder before). Up to the archive cap of 65,535 entries.
+
+void BM_EmbeddedFolderRead(benchmark::State& state) {
+  Root();
+  const int files = static_cast<int>(state.range(0));
+  const std::string folder = "\\pages" + std::to_string(files);
+  const std::filesystem::path host = Root().Host("pages" + std::to_string(files));
+  std::filesystem::create_directories(host);
+  for (int i = 0; i < files; ++i) std::ofstream(host / ("page" + std::to_string(i) + ".htm")) << "<p>" << i;
+  {
+    tBinaryConfigFile f("\\folder.qxa", true);
+    f.BeginSection("Elements", -1);
+    f.WriteFileItem("Pages", folder + "\\page0.htm", smZippedFolder, "Pages", "stamp", false);
+    f.Close();
+  }
+  for (auto _ : state) {
+    TStringList extracted;
+    {
+      tBinaryConfigFile f("\\folder.qxa", false, &extracted);
+      benchmark::DoNotOptimize(f.ReadFileItem("Elements", "Pages"));
+    }
+    state.PauseTiming();
+    DeleteTemporaryFiles(extracted);
+    state.ResumeTiming();
+  }
+  std::filesystem::remove_all(host);
+  state.SetComplexityN(files);
+  state.SetItemsProcessed(state.iterations() * files);
+}
+BENCHMARK(BM_EmbeddedFolderRead)->Arg(1000)->Arg(4000)->Arg(65535)->Complexity()->Unit(benchmark::kMillisecond);
+
 // --- Many sections opened in written order ---------------------------------------------------
 
 void BM_ManySectionsInOrder(benchmark::State& state) {

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -87,21 +89,76 @@ fs::path Canonical(const fs::path& p) {
   return r ? Normal(*r) : a;
 }
 
-// The entry of folder `dir` that the device would take for `name`, if any. An exact match wins
-// over other spellings; among those the first in byte order, so the choice is stable.
-std::optional<std::string> FindEntry(const fs::path& dir, const std::string& name) {
-  struct stat st;
-  if (::lstat((dir / name).c_str(), &st) == 0) return name;
+std::atomic<std::uint64_t> folderReads{0};
+
+// The entries of one folder by their folded name: the first spelling in byte order.
+using FolderIndex = std::unordered_map<std::string, std::string>;
+
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = Fold(c);
+  return folded;
+}
+
+void IndexEntry(FolderIndex& index, std::string_view name) {
+  auto [it, added] = index.try_emplace(FoldedName(name), name);
+  if (!added && name < it->second) it->second = std::string(name);
+}
+
+// Folders read by the current FolderLookupScope of this thread, by host path.
+struct LookupCache {
+  std::unordered_map<std::string, FolderIndex> folders;
+  fs::path root;  // the device root, once asked for
+};
+thread_local LookupCache* currentLookupCache = nullptr;
+
+// Calls `each` with every entry name of the folder except "." and ".."; false when it cannot be read.
+template <class Each>
+bool ReadFolder(const fs::path& dir, Each each) {
   DIR* d = ::opendir(dir.c_str());
-  if (!d) return std::nullopt;
-  std::optional<std::string> best;
+  if (!d) return false;
+  folderReads.fetch_add(1, std::memory_order_relaxed);
   while (dirent* e = ::readdir(d)) {
     std::string_view n = e->d_name;
     if (n == "." || n == "..") continue;
-    if (SameDeviceName(n, name) && (!best || n < *best)) best = std::string(n);
+    each(n);
   }
   ::closedir(d);
+  return true;
+}
+
+// The entry of folder `dir` that matches `name` in another case, if any.
+std::optional<std::string> FindOtherSpelling(const fs::path& dir, const std::string& name) {
+  if (LookupCache* cache = currentLookupCache) {
+    auto folder = cache->folders.find(dir.native());
+    if (folder == cache->folders.end()) {
+      FolderIndex index;
+      if (!ReadFolder(dir, [&](std::string_view n) { IndexEntry(index, n); })) return std::nullopt;
+      folder = cache->folders.emplace(dir.native(), std::move(index)).first;
+    }
+    const auto entry = folder->second.find(FoldedName(name));
+    if (entry == folder->second.end()) return std::nullopt;
+    return entry->second;
+  }
+  std::optional<std::string> best;
+  ReadFolder(dir, [&](std::string_view n) {
+    if (SameDeviceName(n, name) && (!best || n < *best)) best = std::string(n);
+  });
   return best;
+}
+
+// The entry of folder `dir` that the device would take for `name`, if any. An exact match wins
+// over other spellings; among those the first in byte order, so the choice is stable.
+// With `link`, it also tells whether the entry is a symbolic link.
+std::optional<std::string> FindEntry(const fs::path& dir, const std::string& name, bool* link = nullptr) {
+  struct stat st;
+  if (::lstat((dir / name).c_str(), &st) == 0) {
+    if (link) *link = S_ISLNK(st.st_mode);
+    return name;
+  }
+  const auto other = FindOtherSpelling(dir, name);
+  if (other && link) *link = IsLink(dir / *other);
+  return other;
 }
 
 bool HasFolder(const fs::path& dir, const std::string& name) {
@@ -210,14 +267,21 @@ fs::path HostPath(std::string_view devicePath) {
   const std::string path(devicePath);
   std::vector<std::string> parts = DevicePathParts(devicePath);
   CheckNotHostState(parts, path);
-  const fs::path root = DeviceRoot();
+  fs::path root;
+  if (LookupCache* cache = currentLookupCache) {
+    if (cache->root.empty()) cache->root = DeviceRoot();
+    root = cache->root;
+  } else {
+    root = DeviceRoot();
+  }
   fs::path host = root;
   bool existing = true;
   for (const std::string& part : parts) {
     if (existing) {
-      if (auto entry = FindEntry(host, part)) {
+      bool link = false;
+      if (auto entry = FindEntry(host, part, &link)) {
         host /= *entry;
-        if (IsLink(host)) {
+        if (link) {
           auto target = ResolveLinks(host);
           if (!target || !Below(Normal(*target), root))
             throw PathError(path, "Device path \"" + path + "\" leads outside the device root");
@@ -247,5 +311,31 @@ std::string DevicePath(const fs::path& hostPath) {
 }
 
 std::string ProgramDevicePath() { return DevicePath(ProgramFolder()); }
+
+FolderLookupScope::FolderLookupScope() : owner_(currentLookupCache == nullptr) {
+  if (owner_) currentLookupCache = new LookupCache;
+}
+
+FolderLookupScope::~FolderLookupScope() {
+  if (owner_) {
+    delete currentLookupCache;
+    currentLookupCache = nullptr;
+  }
+}
+
+void NoteHostEntryCreated(const fs::path& hostPath) {
+  LookupCache* cache = currentLookupCache;
+  if (!cache) return;
+  const fs::path p = Normal(hostPath);
+  const auto folder = cache->folders.find(p.parent_path().native());
+  if (folder != cache->folders.end()) IndexEntry(folder->second, p.filename().native());
+}
+
+void NoteHostEntryRemoved(const fs::path& hostPath) {
+  // Read again when next needed: another spelling may take the name's place.
+  if (LookupCache* cache = currentLookupCache) cache->folders.erase(Normal(hostPath).parent_path().native());
+}
+
+std::uint64_t FolderReadsForLookup() { return folderReads.load(std::memory_order_relaxed); }
 
 }  // namespace platform

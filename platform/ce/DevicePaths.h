@@ -1,6 +1,7 @@
 #pragma once
 // Device paths ("\DataFlash\Projects\a.qxa", "/" accepted too) and the host folders they live in:
 // everything the device sees lies under one device root folder on the host.
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -54,5 +55,29 @@ std::filesystem::path HostStateFolder();
 
 // Name equality as the device's file system sees it: ASCII letters without case, other bytes exact.
 bool SameDeviceName(std::string_view a, std::string_view b);
+
+// While one exists on a thread, HostPath on that thread reads each folder at most once for names
+// that do not exist in the case given, and keeps what it read: creating many new files in one
+// folder then reads the folder once instead of once per file. Entries this layer makes or
+// removes on that thread keep what is kept current; changes by others meanwhile may be missed,
+// so it suits work on a folder no one else changes, such as extracting an archive into a new
+// folder. Nested ones share the outermost.
+class FolderLookupScope {
+public:
+  FolderLookupScope();
+  ~FolderLookupScope();
+  FolderLookupScope(const FolderLookupScope&) = delete;
+  FolderLookupScope& operator=(const FolderLookupScope&) = delete;
+
+private:
+  bool owner_;
+};
+
+// For this layer's file operations: an entry now exists, or has gone, at this host path.
+void NoteHostEntryCreated(const std::filesystem::path& hostPath);
+void NoteHostEntryRemoved(const std::filesystem::path& hostPath);
+
+// How many times case-insensitive lookups have read a whole folder in this process.
+std::uint64_t FolderReadsForLookup();
 
 }  // namespace platform

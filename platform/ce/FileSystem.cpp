@@ -256,6 +256,7 @@ public:
     if (::close(fd) != 0) ThrowErrno(errno);
     if (::rename(name_.c_str(), target_.c_str()) != 0) ThrowErrno(errno);
     name_.clear();
+    NoteHostEntryCreated(target_);
     // The rename is done; a folder that cannot be flushed does not undo it.
     int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -440,14 +441,17 @@ bool SetFileTime(std::string_view path, const FileTime*, const FileTime* lastAcc
 }
 
 bool CreateDirectory(std::string_view path) {
-  if (::mkdir(HostPath(path).c_str(), 0777) != 0) return Fail(errno == ENOENT ? ENOTDIR : errno);
+  const fs::path host = HostPath(path);
+  if (::mkdir(host.c_str(), 0777) != 0) return Fail(errno == ENOENT ? ENOTDIR : errno);
+  NoteHostEntryCreated(host);
   return true;
 }
 
 bool CreateDirectories(std::string_view path) {
   const fs::path host = HostPath(path);
   std::error_code ec;
-  fs::create_directories(host, ec);
+  if (fs::create_directories(host, ec))
+    for (fs::path made = host; made.has_relative_path(); made = made.parent_path()) NoteHostEntryCreated(made);
   struct stat st;
   if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
   return ec ? Fail(ec.value()) : FailWith(ERROR_ALREADY_EXISTS);
@@ -457,6 +461,7 @@ bool RemoveDirectory(std::string_view path) {
   if (DevicePathParts(path).empty()) return FailWith(ERROR_ACCESS_DENIED);
   const fs::path host = HostPath(path);
   if (::rmdir(host.c_str()) != 0) return errno == ENOTDIR ? FailWith(ERROR_DIRECTORY) : Fail(errno);
+  NoteHostEntryRemoved(host);
   return true;
 }
 
@@ -469,6 +474,7 @@ bool DeleteFile(std::string_view path) {
     return Fail(errno);
   }
   if (::unlink(host.c_str()) != 0) return Fail(errno);
+  NoteHostEntryRemoved(host);
   return true;
 }
 
@@ -494,13 +500,18 @@ bool MoveFile(std::string_view from, std::string_view to) {
     const fs::path renamed = HostPath(JoinDevicePath(toParts, toParts.size() - 1)) / toParts.back();
     if (renamed == source) return true;
     if (::rename(source.c_str(), renamed.c_str()) != 0) return Fail(errno);
+    NoteHostEntryRemoved(source);
+    NoteHostEntryCreated(renamed);
     return true;
   }
-  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return Fail(errno == ENOENT ? ENOTDIR : errno);
-  // File systems without the no-replace rename.
-  if (::lstat(target.c_str(), &dst) == 0) return FailWith(ERROR_ALREADY_EXISTS);
-  if (::rename(source.c_str(), target.c_str()) != 0) return Fail(errno);
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return Fail(errno == ENOENT ? ENOTDIR : errno);
+    // File systems without the no-replace rename.
+    if (::lstat(target.c_str(), &dst) == 0) return FailWith(ERROR_ALREADY_EXISTS);
+    if (::rename(source.c_str(), target.c_str()) != 0) return Fail(errno);
+  }
+  NoteHostEntryRemoved(source);
+  NoteHostEntryCreated(target);
   return true;
 }
 

@@ -42,6 +42,7 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : fileName_
     throw EFOpenError("Cannot open file \"" + fileName + (S_ISDIR(st.st_mode) ? "\": it is a folder" : "\": it is not a file"));
   }
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  if (mode == fmCreate) platform::NoteHostEntryCreated(host);
 }
 
 TFileStream::~TFileStream() {
@@ -96,4 +97,11 @@ void TFileStream::Close() {
   const bool closed = ::close(fd_) == 0;
   fd_ = -1;
   if (writeFailed_ || !synced || !closed) throw EStreamError("Cannot write file \"" + fileName_ + "\"");
+}
+
+void TFileStream::CloseUnflushed() {
+  if (fd_ < 0) return;
+  const bool closed = ::close(fd_) == 0;
+  fd_ = -1;
+  if (writeFailed_ || !closed) throw EStreamError("Cannot write file \"" + fileName_ + "\"");
 }

@@ -23,6 +23,9 @@ public:
 
   // Flushes and closes; raises EStreamError when the data could not be written.
   void Close();
+  // Closes without waiting for the disk, for files that do not outlive the program (extracted
+  // temporary copies); raises EStreamError when a write or the close failed.
+  void CloseUnflushed();
   const std::string& FileName() const { return fileName_; }
 
 private:

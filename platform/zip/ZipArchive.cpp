@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <set>
@@ -38,14 +39,49 @@ constexpr uLong kHostUnix = 3;
 struct StreamHandle {
   TStream* stream = nullptr;
   bool failed = false;
+  // Reading only: minizip reads headers a byte at a time, which unbuffered would be a seek and a
+  // read of the file for every byte. Empty when writing.
+  std::vector<char> buffer;
+  std::int64_t bufferAt = 0;    // stream position of buffer[0]
+  std::int64_t bufferFill = 0;  // bytes of the buffer that hold data
+  std::int64_t position = 0;    // minizip's place in the stream
+  std::int64_t size = 0;
 };
 
 voidpf ZCALLBACK OpenStream(voidpf, const void* handle, int) { return const_cast<void*>(handle); }
 
+std::int64_t ReadBuffered(StreamHandle& h, char* out, std::int64_t size) {
+  std::int64_t done = 0;
+  while (done < size) {
+    if (h.position >= h.bufferAt && h.position < h.bufferAt + h.bufferFill) {
+      const std::int64_t n = std::min(size - done, h.bufferAt + h.bufferFill - h.position);
+      std::memcpy(out + done, h.buffer.data() + (h.position - h.bufferAt), static_cast<std::size_t>(n));
+      h.position += n;
+      done += n;
+      continue;
+    }
+    if (h.stream->Seek(h.position, TSeekOrigin::soBeginning) != h.position) break;
+    const auto capacity = static_cast<std::int64_t>(h.buffer.size());
+    if (size - done >= capacity) {  // large reads go straight to the caller
+      const std::int64_t n = h.stream->Read(out + done, size - done);
+      if (n <= 0) break;
+      h.position += n;
+      done += n;
+      continue;
+    }
+    const std::int64_t n = h.stream->Read(h.buffer.data(), capacity);
+    h.bufferAt = h.position;
+    h.bufferFill = n > 0 ? n : 0;
+    if (n <= 0) break;
+  }
+  return done;
+}
+
 uLong ZCALLBACK ReadStream(voidpf, voidpf handle, void* buffer, uLong size) {
   auto* h = static_cast<StreamHandle*>(handle);
   try {
-    const std::int64_t n = h->stream->Read(buffer, static_cast<std::int64_t>(size));
+    const std::int64_t n = h->buffer.empty() ? h->stream->Read(buffer, static_cast<std::int64_t>(size))
+                                             : ReadBuffered(*h, static_cast<char*>(buffer), static_cast<std::int64_t>(size));
     return n > 0 ? static_cast<uLong>(n) : 0;
   } catch (...) {
     h->failed = true;
@@ -67,6 +103,7 @@ uLong ZCALLBACK WriteStream(voidpf, voidpf handle, const void* buffer, uLong siz
 
 ZPOS64_T ZCALLBACK TellStream(voidpf, voidpf handle) {
   auto* h = static_cast<StreamHandle*>(handle);
+  if (!h->buffer.empty()) return static_cast<ZPOS64_T>(h->position);
   try {
     return static_cast<ZPOS64_T>(h->stream->Position());
   } catch (...) {
@@ -78,15 +115,21 @@ ZPOS64_T ZCALLBACK TellStream(voidpf, voidpf handle) {
 long ZCALLBACK SeekStream(voidpf, voidpf handle, ZPOS64_T offset, int origin) {
   auto* h = static_cast<StreamHandle*>(handle);
   try {
+    const bool buffered = !h->buffer.empty();
     const auto delta = static_cast<std::int64_t>(offset);
     std::int64_t wanted;
     switch (origin) {
       case ZLIB_FILEFUNC_SEEK_SET: wanted = delta; break;
-      case ZLIB_FILEFUNC_SEEK_CUR: wanted = h->stream->Position() + delta; break;
-      case ZLIB_FILEFUNC_SEEK_END: wanted = h->stream->Size() + delta; break;
+      case ZLIB_FILEFUNC_SEEK_CUR: wanted = (buffered ? h->position : h->stream->Position()) + delta; break;
+      case ZLIB_FILEFUNC_SEEK_END: wanted = (buffered ? h->size : h->stream->Size()) + delta; break;
       default: return -1;
     }
     if (wanted < 0) return -1;
+    if (buffered) {
+      if (wanted > h->size) return -1;
+      h->position = wanted;
+      return 0;
+    }
     return h->stream->Seek(wanted, TSeekOrigin::soBeginning) == wanted ? 0 : -1;
   } catch (...) {
     h->failed = true;
@@ -142,11 +185,6 @@ bool IdentityOf(const std::filesystem::path& host, Identity& id) {
   if (::stat(host.c_str(), &st) != 0) return false;
   id = {st.st_dev, st.st_ino};
   return true;
-}
-
-bool IsLink(const std::filesystem::path& host) {
-  struct stat st;
-  return ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 // Only plain files and folders take part in a folder archive: links are not followed, and
@@ -466,6 +504,16 @@ struct ZipReader::State {
     return located;
   }
 
+  // The folders made (or found) by the extraction under way: each one is looked up once.
+  std::set<std::string> madeFolders;
+
+  bool MakeFolder(const std::string& path) {
+    if (madeFolders.count(path)) return true;
+    if (!CreateDirectories(path)) return false;
+    madeFolders.insert(path);
+    return true;
+  }
+
   void ExtractOne(const std::string& folder, const ZipEntry& e, std::uint32_t attributeMask, std::uint64_t& total) {
     if (e.IsLink) return;
     if (!MatchesSearchAttributes(e.Attributes | (e.IsFolder ? FILE_ATTRIBUTE_DIRECTORY : 0), attributeMask)) return;
@@ -487,12 +535,13 @@ struct ZipReader::State {
     const std::string path = folder + "\\" + relative;
     try {
       if (e.IsFolder) {
-        CreateDirectories(path);
+        MakeFolder(path);
         return;
       }
-      const std::size_t cut = path.rfind('\\');
-      if (!CreateDirectories(path.substr(0, cut)) || DirectoryExists(path)) return;
-      if (IsLink(HostPath(path))) return;
+      if (!MakeFolder(path.substr(0, path.rfind('\\')))) return;
+      // Neither a folder nor a link of that name is replaced.
+      struct stat st;
+      if (::lstat(HostPath(path).c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode))) return;
     } catch (const PathError&) {
       return;
     }
@@ -508,7 +557,9 @@ struct ZipReader::State {
           Fail(ZipFailure::TargetUnwritable, path, "Cannot write the unzipped file");
       });
       try {
-        file->Close();
+        // Extracted files are temporary copies: waiting for the disk after each one made
+        // opening an archive of many files take minutes.
+        file->CloseUnflushed();
       } catch (const std::exception&) {
         Fail(ZipFailure::TargetUnwritable, path, "Cannot write the unzipped file");
       }
@@ -525,6 +576,8 @@ struct ZipReader::State {
 
 ZipReader::ZipReader(TStream& source, ZipNameCodec names, ZipLimits limits) : state_(std::make_unique<State>()) {
   state_->handle.stream = &source;
+  state_->handle.buffer.resize(kChunk);
+  state_->handle.size = source.Size();
   state_->names = std::move(names);
   state_->limits = limits;
   zlib_filefunc64_def functions = StreamFunctions();
@@ -572,6 +625,9 @@ bool ZipReader::ExtractToString(std::string_view entryName, std::string& bytes, 
 void ZipReader::ExtractFolder(const std::string& folder, std::uint32_t attributeMask) {
   const std::string base = WithoutTrailingSeparators(folder);
   std::uint64_t total = 0;
+  // Each new name would otherwise read its whole folder to rule out other spellings.
+  FolderLookupScope lookups;
+  state_->madeFolders.clear();
   // Reading an entry's data leaves minizip's place in the directory where it was.
   state_->ForEach([&](const ZipEntry& e) {
     state_->ExtractOne(base, e, attributeMask, total);

@@ -132,7 +132,8 @@ public:
   // Every entry whose attributes pass the search mask into the existing device folder, with
   // its relative path and date. Names that would leave the folder (".." parts, absolute paths,
   // drive letters, characters the device refuses) and links are skipped. More entries or
-  // unpacked bytes than the limits raise LimitExceeded; what was extracted then stays.
+  // unpacked bytes than the limits raise LimitExceeded; what was extracted then stays. The
+  // files are not flushed to the disk one by one: extracted folders are temporary copies.
   void ExtractFolder(const std::string& folder, std::uint32_t attributeMask);
 
 private:

@@ -323,6 +323,35 @@ TEST_F(ZipTest, ExtractionNeverLeavesItsFolder) {
   EXPECT_EQ(written, (std::set<std::string>{"in/box/sub/ok.txt", "in/box/dot.txt"}));
 }
 
+TEST_F(ZipTest, ExtractionReadsEachFolderOnceAndKeepsOneFilePerSpelling) {
+  // Every new name used to read its whole folder (three times) to rule out other spellings:
+  // quadratic in the files of a folder.
+  std::map<std::string, std::string> entries;
+  for (int i = 0; i < 2000; ++i) entries["many/f" + std::to_string(i) + ".txt"] = std::to_string(i);
+  entries["few/Note.TXT"] = "first";
+  entries["few/note.txt"] = "second";  // the same file on the device
+  entries["few/FRESH.TXT"] = "made first";  // both new: the second finds the first
+  entries["few/Fresh.txt"] = "made second";
+  entries["few/sub/x"] = "x";
+  fs::create_directories(root_ / "out");
+  Make("out/few/NOTE.txt", "old");
+  TMemoryStream m;
+  m.WriteString(Archive(entries));
+  ZipReader r(m);
+  const std::uint64_t before = FolderReadsForLookup();
+  r.ExtractFolder("\\out", 55);
+  EXPECT_LE(FolderReadsForLookup() - before, 10u);
+
+  std::set<std::string> written;
+  for (const auto& e : fs::recursive_directory_iterator(root_ / "out"))
+    if (e.is_regular_file()) written.insert(fs::relative(e.path(), root_ / "out").generic_string());
+  EXPECT_EQ(written.size(), 2003u);
+  EXPECT_EQ(written.count("few/NOTE.txt"), 1u);
+  EXPECT_EQ(Content("out/few/FRESH.TXT"), "made second");
+  EXPECT_EQ(Content("out/few/NOTE.txt"), "second") << "both entries went to the one existing file";
+  EXPECT_EQ(Content("out/many/f1999.txt"), "1999");
+}
+
 TEST_F(ZipTest, FolderEntriesGoThroughTheNameCodecBothWays) {
   Make("f/\xC3\xA4.txt", "umlaut");  // "ä" in the device's UTF-8 names
   ZipNameCodec codec;
