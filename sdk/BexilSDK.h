@@ -43,6 +43,7 @@
 #define QZ_REQ_GET_DRIVERVERSION 0x10000001u
 #define QZ_REQ_GET_SDKVERSION 0x10000002u
 #define QZ_REQ_GET_XMLVERSION 0x10000003u
+#define QZ_REQ_SET_FASTMODE 0x30000001u
 
 // What recognition tells the caller about one port, four to an array. Texts end in a 0 within
 // their field. Arrays [i][j] are per sub-channel i and unit position j.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -13,8 +14,10 @@ namespace {
 
 std::atomic<Clock*> installedClock{nullptr};
 
+constexpr std::uint32_t MaxClockRate = 1000;
+
 RealClock& DefaultClock() {
-  static RealClock clock;
+  static RealClock clock(ClockRateSetting(std::getenv("KESTO_CLOCK_RATE")));
   return clock;
 }
 
@@ -42,20 +45,25 @@ RealClock::~RealClock() {
 
 std::uint64_t RealClock::Microseconds() {
   return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count());
+             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                 .count()) *
+         rate_;
+}
+
+std::chrono::microseconds RealClock::SteadyDuration(std::uint32_t milliseconds) const {
+  return std::chrono::microseconds(std::uint64_t{milliseconds} * 1000 / rate_);
 }
 
 void RealClock::Sleep(std::uint32_t milliseconds) {
   if (milliseconds == 0) {
     std::this_thread::yield();
   } else {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    std::this_thread::sleep_for(SteadyDuration(milliseconds));
   }
 }
 
 TimerId RealClock::StartTimer(std::uint32_t delay, std::function<void()> callback) {
-  const TimePoint due = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay);
+  const TimePoint due = std::chrono::steady_clock::now() + SteadyDuration(delay);
   std::lock_guard lock(mutex_);
   if (stopping_) return 0;
   const TimerId id = nextId_++;
@@ -152,6 +160,16 @@ void VirtualClock::AdvanceTo(std::uint64_t microseconds) {
 
 void VirtualClock::Advance(std::uint32_t milliseconds) {
   AdvanceTo(Microseconds() + std::uint64_t{milliseconds} * 1000);
+}
+
+std::uint32_t ClockRateSetting(const char* text) {
+  if (!text || *text == 0) return 1;
+  std::uint32_t rate = 0;
+  for (const char* c = text; *c; ++c) {
+    if (*c < '0' || *c > '9' || rate > MaxClockRate) return 1;
+    rate = rate * 10 + static_cast<std::uint32_t>(*c - '0');
+  }
+  return rate >= 1 && rate <= MaxClockRate ? rate : 1;
 }
 
 Clock& CurrentClock() {

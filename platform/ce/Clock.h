@@ -34,11 +34,16 @@ public:
   virtual bool CancelTimer(TimerId id) = 0;
 };
 
-// Steady time; timer callbacks run on one timer thread of the clock.
+// Steady time; timer callbacks run on one timer thread of the clock. A rate above 1 runs the
+// clock that many times faster than steady time: its microseconds, sleeps, timers and the waits
+// of events on it.
 class RealClock final : public Clock {
 public:
-  RealClock() = default;
+  explicit RealClock(std::uint32_t rate = 1) : rate_(rate < 1 ? 1 : rate) {}
   ~RealClock() override;
+
+  // The steady time that `milliseconds` of this clock take.
+  std::chrono::microseconds SteadyDuration(std::uint32_t milliseconds) const;
 
   std::uint64_t Microseconds() override;
   void Sleep(std::uint32_t milliseconds) override;
@@ -49,6 +54,7 @@ private:
   using TimePoint = std::chrono::steady_clock::time_point;
   void Run();
 
+  const std::uint32_t rate_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::condition_variable finished_;
@@ -87,7 +93,11 @@ private:
   TimerId nextId_ = 1;
 };
 
+// The installed clock, else the real one; KESTO_CLOCK_RATE (a whole number, 1 when unset or
+// not valid) is the real clock's rate.
 Clock& CurrentClock();
+// The rate that a value of KESTO_CLOCK_RATE gives (null: unset).
+std::uint32_t ClockRateSetting(const char* text);
 
 // Installs a clock for its lifetime (tests); the previous one comes back afterwards.
 class ScopedClock {

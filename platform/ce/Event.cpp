@@ -29,11 +29,13 @@ bool Event::TakeLocked() {
 
 bool Event::Wait(std::uint32_t timeout) {
   if (auto* virtualClock = dynamic_cast<VirtualClock*>(&CurrentClock())) return WaitVirtual(*virtualClock, timeout);
+  auto* realClock = dynamic_cast<RealClock*>(&CurrentClock());
+  const auto wait = realClock ? realClock->SteadyDuration(timeout) : std::chrono::microseconds(std::uint64_t{timeout} * 1000);
   std::unique_lock lock(mutex_);
   auto isSet = [this] { return set_; };
   if (timeout == INFINITE) {
     changed_.wait(lock, isSet);
-  } else if (!changed_.wait_for(lock, std::chrono::milliseconds(timeout), isSet)) {
+  } else if (!changed_.wait_for(lock, wait, isSet)) {
     return false;
   }
   return TakeLocked();

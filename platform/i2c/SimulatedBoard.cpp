@@ -277,6 +277,8 @@ bool SimulatedBoard::Submit(const I2cRequestBlock& block) {
 }
 
 bool SimulatedBoard::SingleTransaction(const I2cRequestBlock& block, const std::array<PortFields, 4>& portFields) {
+  // A halted board takes the block and never answers it.
+  if (halted_) return true;
   const std::uint64_t now = NowLocked();
   const double seconds = Seconds(now);
   {
@@ -346,7 +348,7 @@ bool SimulatedBoard::StartPeriodic(const I2cRequestBlock& block, const std::arra
         if (port.limit > 1) return Fail(ERROR_INVALID_PARAMETER);
         port.period = 1;
       }
-      port.milliseconds = fields.kind != READ_ADC_DATA && port.period >= 10000;
+      port.milliseconds = port.period >= 10000;
       if (!Remember(port, fields.capacity * std::size_t{4}, 4)) return Fail(ERROR_INVALID_PARAMETER);
       if (run.primary < 0 || port.period < run.ports[static_cast<std::size_t>(run.primary)].period) run.primary = p;
     }
@@ -427,6 +429,7 @@ bool SimulatedBoard::MapRun(const RunPort& port, std::size_t bytes, std::size_t 
 }
 
 void SimulatedBoard::CatchUpLocked(std::uint64_t now) {
+  if (halted_) return;
   switch (run_.kind) {
     case BoardRun::None:
       return;
@@ -810,6 +813,9 @@ void SimulatedBoard::SetFault(BoardFault fault, bool on, int port) {
   switch (fault) {
     case BoardFault::Timeout:
       timeout_ = on;
+      return;
+    case BoardFault::Halt:
+      halted_ = on;
       return;
     case BoardFault::WrongVersion:
       wrongVersion_ = on;

@@ -30,6 +30,7 @@ enum class BoardFault {
   WrongVersion,     // the version query answers WrongVersionDate
   PresenceAllOnes,  // the presence query answers 0xFFFFFFFF
   CorruptBytes,     // bytes read from the port's chips arrive XOR CorruptPattern
+  Halt,             // no transaction is answered and no run takes a further sample
 };
 
 // One bus transfer of a single transaction (runs are not logged).
@@ -210,6 +211,7 @@ class SimulatedBoard {
   std::vector<KeyChange> keyChanges_;
   bool led_ = false;
   bool timeout_ = false;
+  bool halted_ = false;
   bool wrongVersion_ = false;
   bool presenceAllOnes_ = false;
   std::optional<SearchTableBlock> searchTable_;

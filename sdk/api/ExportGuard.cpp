@@ -15,6 +15,11 @@ void ReportInternalError(std::string_view routine, std::string_view what) noexce
   }
 }
 
+std::recursive_mutex& LibraryMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
 bool RequireContext() {
   if (Library().context) return true;
   Library().lastError = QZ_ERR_NOTOPEN;

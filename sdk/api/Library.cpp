@@ -86,13 +86,18 @@ QZ_API int32_t QZClose(void) {
       library.lastError = QZ_ERR_NOTOPEN;
       return 0;
     }
+    // The run's buffers go with the context: whatever ran is over.
     library.context.reset();
     library.opened = 0;
+    library.run = RunState{};
+    library.triggeredRun = 0;
     return 1;
   });
 }
 
-QZ_API uint32_t QZGetLastError(void) { return Library().lastError; }
+QZ_API uint32_t QZGetLastError(void) {
+  return Guarded<uint32_t>("QZGetLastError", 0, [] { return Library().lastError; });
+}
 
 QZ_API int32_t FireEvent(const char16_t* name) {
   return Guarded<int32_t>("FireEvent", 0, [&] {

@@ -13,6 +13,7 @@
 #include "platform/i2c/DeviceMemory.h"
 #include "platform/i2c/I2cProtocol.h"
 #include "sdk/database/SensorDatabase.h"
+#include "sdk/runs/RunState.h"
 
 namespace bexil {
 
@@ -97,6 +98,7 @@ class QZDeviceContext {
   std::uint32_t missedCompletions = 0;
   std::uint32_t presenceWord = 0;
   std::uint32_t fastMode = 0;
+  std::uint32_t fastCommand = 32;  // word 0 of the fast start block: 33 or 32
   FastStartBlock fastStart{};
   TriggeredStartBlock triggeredStart{};
   std::uint32_t driverVersion = 0;
@@ -130,6 +132,7 @@ struct LibraryState {
   std::uint8_t portsPrepared = 0;
   std::uint32_t stopRequested = 0;
   std::uint32_t triggeredRun = 0;
+  RunState run;
   EventTimeState busAddress70Events;
 };
 

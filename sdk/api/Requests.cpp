@@ -31,6 +31,11 @@ int32_t Request(std::uint32_t code, void* data) {
       return Answer(data, SdkVersion);
     case QZ_REQ_GET_XMLVERSION:
       return Answer(data, context.database ? context.database->XmlVersion() : 0);
+    case QZ_REQ_SET_FASTMODE:
+      // Until the stop that ends the fast run.
+      library.context->fastCommand = reinterpret_cast<std::uintptr_t>(data) == 1 ? 33 : 32;
+      library.context->fastMode = 1;
+      return 1;
     default:
       // Unknown codes do nothing and succeed.
       return 1;

@@ -3,6 +3,7 @@
 #include "sdk/api/ExportGuard.h"
 #include "sdk/api/QZDeviceContext.h"
 #include "sdk/engine/Recognition.h"
+#include "sdk/runs/RunState.h"
 
 using namespace bexil;
 
@@ -11,11 +12,18 @@ QZ_API int32_t QZDetectSensor(void) {
 }
 
 QZ_API int32_t QZRecognizeSensor(struct QZSensorInfo* info) {
-  constexpr int32_t Escaped = -1;
-  const int32_t result = Guarded<int32_t>("QZRecognizeSensor", Escaped, [&] {
-    return RequireContext() ? RecognizeSensors(*Library().context, info) : 0;
+  return Guarded<int32_t>("QZRecognizeSensor", 0, [&] {
+    if (!RequireContext()) return 0;
+    // Probing resets the driver, which would end the run.
+    if (RunActive()) {
+      Library().lastError = QZ_ERR_RECOGNIZE;
+      return 0;
+    }
+    try {
+      return RecognizeSensors(*Library().context, info);
+    } catch (...) {
+      Library().lastError = QZ_ERR_RECOGNIZE;
+      throw;
+    }
   });
-  if (result != Escaped) return result;
-  Library().lastError = QZ_ERR_RECOGNIZE;
-  return 0;
 }

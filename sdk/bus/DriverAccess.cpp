@@ -124,14 +124,12 @@ int FastAdcReadEx2(const void* selection, std::uint32_t (&four)[4], std::uint32_
 
 int StartFastBlock(const FastStartBlock& block) {
   if (!driverHandle) return 0;
-  Control(platform::IOCTL_I2C0_FAST_START, &block, sizeof block, nullptr, 0);
-  return 1;
+  return Control(platform::IOCTL_I2C0_FAST_START, &block, sizeof block, nullptr, 0) ? 1 : 0;
 }
 
 int StartTriggeredBlock(const TriggeredStartBlock& block) {
   if (!driverHandle) return 0;
-  Control(platform::IOCTL_I2C0_TRIGGERED_START, &block, sizeof block, nullptr, 0);
-  return 1;
+  return Control(platform::IOCTL_I2C0_TRIGGERED_START, &block, sizeof block, nullptr, 0) ? 1 : 0;
 }
 
 int StopBlock() {

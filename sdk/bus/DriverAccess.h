@@ -46,6 +46,7 @@ void SetLed(bool on);
 int FastAdcRead(std::uint32_t port, std::uint32_t& reading);
 int FastAdcReadEx(const void* selection, std::uint32_t& a, std::uint32_t& b, std::uint32_t& c);
 int FastAdcReadEx2(const void* selection, std::uint32_t (&four)[4], std::uint32_t& e, std::uint32_t& f);
+// 1 when the driver took the block (0 when not open or refused).
 int StartFastBlock(const FastStartBlock& block);
 int StartTriggeredBlock(const TriggeredStartBlock& block);
 int StopBlock();

@@ -19,7 +19,8 @@ foreach(name ${names})
 endforeach()
 foreach(required QZOpen QZClose QZGetLastError QZMeasureStop QZRequest QZLEDIndicator QZGetKeyState QZGetTimertick
                  QZOneShotFastADC QZOneShotFastADCEx QZOneShotFastADCEx2 FireEvent QZDetectSensor QZRecognizeSensor
-                 QZOneshot QZOneshot_AnD QZReadData_GPS)
+                 QZOneshot QZOneshot_AnD QZReadData_GPS
+                 QZGetMultiSamplingFreq QZMeasureStart QZMeasureStart_Triger QZMeasureRead QZConvertA2D)
   if(NOT required IN_LIST names)
     message(FATAL_ERROR "not exported: ${required}")
   endif()

@@ -110,3 +110,25 @@ TEST(RealClock, CancelWaitsForARunningCallback) {
   EXPECT_TRUE(finished);  // the caller may now free what the callback used
   releaser.join();
 }
+
+TEST(RealClock, TheRateSettingIsAWholeNumberElseOne) {
+  const std::pair<const char*, std::uint32_t> cases[] = {
+      {nullptr, 1}, {"", 1}, {"20", 20}, {"1", 1}, {"0", 1}, {"-3", 1}, {"2.5", 1}, {"fast", 1}, {"1000", 1000},
+      {"1001", 1}, {"99999999999999999999", 1}};
+  for (const auto& [text, rate] : cases) EXPECT_EQ(ClockRateSetting(text), rate) << (text ? text : "(unset)");
+}
+
+TEST(RealClock, AFasterClockRunsItsSleepsTimersAndWaitsThatManyTimesFaster) {
+  RealClock clock(1000);
+  ScopedClock installed(clock);
+  const auto steadyStart = std::chrono::steady_clock::now();
+  const std::uint64_t start = clock.Microseconds();
+  clock.Sleep(2'000);
+  EXPECT_GE(clock.Microseconds() - start, 2'000'000u);
+  Event fired(true);
+  clock.StartTimer(3'000, [&] { fired.Set(); });
+  EXPECT_FALSE(Event(true).Wait(1'000)) << "a wait times out in its own clock's time";
+  EXPECT_TRUE(fired.Wait(60'000));
+  // 6 s of the clock; far less of steady time, however loaded the machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - steadyStart, std::chrono::seconds(3));
+}

@@ -110,7 +110,7 @@ TEST_F(RunTest, TheWriteIndexShowsTheFullAreaThenStartsAgain) {
   EXPECT_EQ(buffers.Status(), 3u);
 }
 
-TEST_F(RunTest, TimeStampsCountMillisecondsFromTenMillisecondPeriodsExceptThroughTheInput) {
+TEST_F(RunTest, TimeStampsCountMillisecondsFromTenMillisecondPeriodsThroughChipOrInput) {
   board->AttachChip(1, 0x40, std::make_shared<RegisterChip>());
   struct Case {
     std::uint8_t kind;
@@ -118,7 +118,8 @@ TEST_F(RunTest, TimeStampsCountMillisecondsFromTenMillisecondPeriodsExceptThroug
     std::uint32_t stampOfSample1;
   };
   for (const Case& c :
-       {Case{READ_ADDRESS_DATA, 10000, 10}, Case{READ_ADDRESS_DATA, 9900, 9900}, Case{READ_ADC_DATA, 20000, 20000}}) {
+       {Case{READ_ADDRESS_DATA, 10000, 10}, Case{READ_ADDRESS_DATA, 9900, 9900}, Case{READ_ADC_DATA, 20000, 20},
+        Case{READ_ADC_DATA, 500, 500}}) {
     PortBuffers buffers(8);
     I2cRequestBlock b = Single(1, c.kind, 1, 0x40, {0}, buffers);
     b.runKind = RUN_PERIODIC;
@@ -173,6 +174,24 @@ TEST_F(RunTest, WhatEndsAPeriodicRun) {
   ASSERT_TRUE(Send(IOCTL_I2C0_READ, AdcRun(1, 1000, 1000, other)));
   clock.Advance(50);
   EXPECT_EQ(buffers.Status(), 1u) << "the new run replaced the first";
+}
+
+TEST_F(RunTest, AHaltedBoardAnswersNoTransactionAndTakesNoFurtherSample) {
+  PortBuffers buffers(64), single(8);
+  ASSERT_TRUE(Send(IOCTL_I2C0_READ, AdcRun(0, 1000, 60, buffers)));
+  clock.Advance(20);
+  board->SetFault(BoardFault::Halt, true);
+  const std::uint32_t index = buffers.Status();
+  event.Reset();
+  ASSERT_TRUE(Send(IOCTL_I2C0_READ, Single(1, READ_ADC_DATA, 2, 0, {0}, single))) << "the block is taken";
+  EXPECT_FALSE(event.Wait(500));
+  EXPECT_EQ(single.Status(), 0u);
+  EXPECT_EQ(buffers.Status(), index) << "the run stands still";
+  ASSERT_TRUE(Io(IOCTL_I2C0_TICK));
+  EXPECT_GT(returned, 500u) << "the tick still answers";
+  board->SetFault(BoardFault::Halt, false);
+  clock.Advance(20);
+  EXPECT_EQ(buffers.Status(), 60u) << "lifted, the run catches up";
 }
 
 TEST_F(RunTest, ARunWhoseBuffersAreFreedNeverWritesIntoThemAgain) {
