@@ -9,6 +9,7 @@
 #include "sdk/database/WideText.h"
 #include "sdk/engine/ControllerMemory.h"
 #include "sdk/engine/SingleReadings.h"
+#include "sdk/runs/RunState.h"
 
 namespace bexil {
 
@@ -21,6 +22,8 @@ bool IsPort(std::uint32_t port) { return port < static_cast<std::uint32_t>(PortC
 
 int32_t Oneshot(std::uint32_t port, float* values) {
   if (!RequireContext()) return 0;
+  // Its transactions reset the driver, which would end the run.
+  if (RunActive()) return 0;
   if (!IsPort(port) || !values) return 0;
   LibraryState& library = Library();
   QZDeviceContext& context = *library.context;
@@ -51,6 +54,8 @@ int32_t Oneshot(std::uint32_t port, float* values) {
 
 int32_t PairedReadings(std::uint32_t port, float* normal, float* highRate, std::uint32_t count) {
   if (!RequireContext()) return 0;
+  // Its transactions reset the driver, which would end the run.
+  if (RunActive()) return 0;
   if (!IsPort(port) || !normal || !highRate) return 0;
   QZDeviceContext& context = *Library().context;
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -62,6 +67,8 @@ int32_t PairedReadings(std::uint32_t port, float* normal, float* highRate, std::
 
 int32_t ReadGps(std::uint32_t port, std::uint8_t* text, QZGpsRecord* records, std::int32_t* length) {
   if (!RequireContext()) return 0;
+  // Its transactions reset the driver, which would end the run.
+  if (RunActive()) return 0;
   if (!IsPort(port) || !text || !records || !length) return 0;
   return ReadGpsBurst(*Library().context, port, std::span(text, GpsTextBytes), records[port], *length) ? 1 : 0;
 }

@@ -12,6 +12,7 @@
 #include "sdk/conversion/ConversionHandOff.h"
 #include "sdk/database/WideText.h"
 #include "sdk/engine/ControllerMemory.h"
+#include "sdk/engine/SensorCommands.h"
 #include "sdk/runs/Planning.h"
 
 namespace bexil {
@@ -94,7 +95,9 @@ bool SubmitStream(QZDeviceContext& context, const StreamRequest& request, std::u
       shortest = std::min(shortest, period);
     }
   }
-  b.samplesPerSignal = std::max<std::uint32_t>(SignalEveryUs / shortest, 1);
+  b.samplesPerSignal = SignalEveryUs / shortest;
+  PreRunSensorCommands(context, false);
+  b.samplesPerSignal = std::max<std::uint32_t>(b.samplesPerSignal, 1);
   std::memset(b.active, 0, sizeof b.active);
   RunState& run = Library().run;
   for (int p = 0; p < PortCount; ++p) {

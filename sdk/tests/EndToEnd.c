@@ -1,9 +1,13 @@
 /* The library as a C caller sees it: only its header and the shared library, on the assembled
-   device image (KESTO_DEVICE_ROOT) with its bundled hardware file. Opens, detects until the
-   ports have settled, recognises, checks the four ports, reads each once against the hardware
-   file's signals and closes. */
+   device image (KESTO_DEVICE_ROOT) with its bundled hardware file, on the real clock (run
+   faster through KESTO_CLOCK_RATE). Opens, detects until the ports have settled, recognises,
+   checks the four ports, reads each once against the hardware file's signals, measures three
+   runs and closes. */
+#define _POSIX_C_SOURCE 200809L
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
 
 #include "sdk/BexilSDK.h"
 
@@ -95,6 +99,183 @@ static void CheckReadings(void) {
   }
 }
 
+/* What a port delivered in a run until it answered -1. */
+struct Delivery {
+  float* values;
+  float* times;
+  long count;
+  int ended;
+};
+
+static void Append(struct Delivery* d, const float* values, const float* times, int32_t n) {
+  float* v = realloc(d->values, (size_t)(d->count + n) * sizeof(float));
+  float* t = realloc(d->times, (size_t)(d->count + n) * sizeof(float));
+  if (v) d->values = v;
+  if (t) d->times = t;
+  if (!v || !t) {
+    fprintf(stderr, "out of memory\n");
+    exit(1);
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    d->values[d->count + i] = values[i];
+    d->times[d->count + i] = times[i];
+  }
+  d->count += n;
+}
+
+static void Release(struct Delivery* d) {
+  for (int p = 0; p < 4; ++p) {
+    free(d[p].values);
+    free(d[p].times);
+  }
+}
+
+/* Reads the ports of the mask, maxCount values at a time, until each answers -1; between rounds
+   that bring nothing it naps, and after two minutes of board time it gives up. */
+static void Drain(uint32_t mask, int32_t maxCount, struct Delivery* d) {
+  float* values = malloc((size_t)maxCount * sizeof(float));
+  float* times = malloc((size_t)maxCount * sizeof(float));
+  const int32_t begin = QZGetTimertick();
+  if (!values || !times) exit(1);
+  for (;;) {
+    int open = 0, any = 0;
+    for (int p = 0; p < 4; ++p) {
+      if (!(mask >> p & 1) || d[p].ended) continue;
+      const int32_t n = QZMeasureRead(p, values, times, maxCount);
+      Check(n <= maxCount, "no more than maxCount", p);
+      if (n < 0) {
+        d[p].ended = 1;
+        continue;
+      }
+      open = 1;
+      if (n > 0) {
+        any = 1;
+        Append(&d[p], values, times, n);
+      }
+    }
+    if (!open) break;
+    if (!any) {
+      if (QZGetTimertick() - begin > 120000) {
+        Check(0, "the run did not end", -1);
+        break;
+      }
+      const struct timespec nap = {0, 200000};
+      nanosleep(&nap, NULL);
+    }
+  }
+  free(values);
+  free(times);
+}
+
+/* Sample k of each port at k periods, every value of a sample with the sample's time. */
+static void CheckTimes(const struct Delivery* d, int port, long samples, int perSample, double period) {
+  Check(d->count == samples * perSample, "sample count", port);
+  if (d->count != samples * perSample) {
+    fprintf(stderr, "port %d: %ld values, not %ld\n", port, d->count, samples * perSample);
+    return;
+  }
+  for (long i = 0; i < d->count; ++i) {
+    const double expected = (double)(i / perSample) * period;
+    if (fabs(d->times[i] - expected) > 5e-6 + expected * 1e-6) {
+      fprintf(stderr, "port %d: value %ld at %f s, not %f\n", port, i, d->times[i], expected);
+      Check(0, "times", port);
+      return;
+    }
+  }
+}
+
+/* All four ports at the period the plan gives for 200 ms, for 10 s. */
+static void CheckFourPortRun(const struct QZSensorInfo* info) {
+  int32_t asked[4] = {200000, 200000, 200000, 200000}, periods[4];
+  uint32_t planned[4] = {0, 0, 0, 0};
+  Check(QZGetMultiSamplingFreq(0xF, asked, info, planned) == 1, "plan", -1);
+  for (int p = 0; p < 4; ++p) {
+    Check(planned[p] == 200000, "planned period", p);
+    periods[p] = (int32_t)planned[p];
+  }
+  const int32_t before = QZGetTimertick();
+  if (QZMeasureStart(0xF, 200000, 10000, 1, periods, 0) != 1) {
+    Check(0, "start of the four-port run", -1);
+    return;
+  }
+  const int32_t after = QZGetTimertick();
+  struct Delivery d[4] = {{0}};
+  Drain(0xF, 16000, d);
+  const int perSample[4] = {1, 1, 3, 3};
+  for (int p = 0; p < 4; ++p) CheckTimes(&d[p], p, 51, perSample[p], 0.2);
+  if (failures == 0) {
+    /* The run started between the two ticks: the voltage is within a count of its sine for
+       one start in there. */
+    const double volt = 20.0 / 16383.0;
+    double best = 1e9;
+    for (double s = (before - 1) / 1000.0; s <= (after + 2) / 1000.0; s += 1e-6) {
+      double worst = 0;
+      for (long k = 0; k < 51 && worst < best; ++k) {
+        const double e = fabs(d[0].values[k] - (round(VoltageCount(s + 0.2 * k)) * volt - 10));
+        if (e > worst) worst = e;
+      }
+      if (worst < best) best = worst;
+    }
+    Check(best <= volt + 1e-5, "voltage", 0);
+    double sum = 0;
+    for (long k = 0; k < 51; ++k) sum += d[1].values[k];
+    Check(fabs(sum / 51 - 10.0) <= 0.1, "force mean", 1);
+    for (long k = 0; k < 51; ++k) {
+      const float* b = &d[2].values[3 * k];
+      Check(fabs(b[0] - 1013.25) <= 0.55, "pressure", 2);
+      Check(fabs(b[1] - (1 - pow(b[0] / 1013.25, 0.190295)) * 44330) < 0.5, "altitude", 2);
+      Check(b[2] == 15.0f, "temperature", 2);
+      const float* h = &d[3].values[3 * k];
+      Check(Within(h[0], Humidity(before / 1000.0 + 0.2 * k), Humidity((after + 2) / 1000.0 + 0.2 * k), 0.1),
+            "humidity", 3);
+      Check(h[1] == 20.0f, "temperature", 3);
+      Check(fabs(h[2] - DewPoint(20.0, h[0])) < 0.05, "dew point", 3);
+    }
+  }
+  QZMeasureStop();
+  Release(d);
+}
+
+/* Port 0 alone at its planned 100 us for 30 s, read 700 values at a time: across the wrap of
+   its ring. */
+static void CheckFastStream(const struct QZSensorInfo* info) {
+  int32_t asked[4] = {100, 0, 0, 0};
+  uint32_t planned[4] = {0, 0, 0, 0};
+  Check(QZGetMultiSamplingFreq(1, asked, info, planned) == 1 && planned[0] == 100, "plan", 0);
+  if (QZMeasureStart(1, planned[0], 30000, 0, NULL, 0) != 1) {
+    Check(0, "start of the stream", 0);
+    return;
+  }
+  struct Delivery d[4] = {{0}};
+  Drain(1, 700, d);
+  CheckTimes(&d[0], 0, 300001, 1, 0.0001);
+  QZMeasureStop();
+  Release(d);
+}
+
+/* Triggered on ports 0 and 1 by port 0 rising through 0 V, 200 ms before the trigger. */
+static void CheckTriggeredRun(void) {
+  if (QZMeasureStart_Triger(3, 100, 1000, 0, 0, 0.0f, 1, 200) != 1) {
+    Check(0, "start of the triggered run", 0);
+    return;
+  }
+  struct Delivery d[4] = {{0}};
+  Drain(3, 16000, d);
+  for (int p = 0; p < 2; ++p) Check(d[p].count == 10000, "samples", p);
+  if (d[0].count == 10000 && d[1].count == 10000) {
+    for (long k = 0; k < 10000; ++k) {
+      if (d[0].times[k] != d[1].times[k] || fabs(d[0].times[k] - (k - 2000) * 1e-4) > 1e-6) {
+        Check(0, "equal times, negative before the trigger", 1);
+        break;
+      }
+    }
+    Check(d[0].values[1999] < -0.0015f && d[0].values[2000] > -0.001f && d[0].values[2000] < 0.01f,
+          "the crossing at the trigger", 0);
+  }
+  QZMeasureStop();
+  Release(d);
+}
+
 int main(void) {
   static struct QZSensorInfo info[4];
   const struct Expected expected[4] = {
@@ -130,6 +311,9 @@ int main(void) {
     Check(info[p].rangeMin[0][0] == e->firstMin && info[p].rangeMax[0][0] == e->firstMax, "range", p);
   }
   CheckReadings();
+  CheckFourPortRun(info);
+  CheckFastStream(info);
+  CheckTriggeredRun();
   if (QZClose() != 1) {
     fprintf(stderr, "close failed\n");
     ++failures;

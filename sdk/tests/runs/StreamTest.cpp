@@ -151,10 +151,13 @@ TEST_F(RunTest, TheRingWrapsWithoutLosingOrMisaligningASample) {
 }
 
 TEST_F(RunTest, AfterAStopTheRestArrivesThenMinusOne) {
-  Plug({{0, "C10A", Constant(8000)}, {2, "C10A", Constant(8000)}});
-  // Port 1 is in the mask but has no sensor: it takes no part.
-  ASSERT_EQ(QZMeasureStart(0b111, 1000, 60000, 0, nullptr, 0), 1);
+  Plug({{0, "C10A", Constant(8000)}, {2, "C10A", Constant(8000)}, {3, "Z20A", Constant(8000)}});
+  // Port 1 is in the mask but has no sensor, port 3's record reads no item: they take no part
+  // (the driver would refuse a port without items, and with it the whole run).
+  Context().database->Access(Port(3).accessIndex)->readCount = 0;
+  ASSERT_EQ(QZMeasureStart(0b1111, 1000, 60000, 0, nullptr, 0), 1);
   EXPECT_EQ(Context().streamBlock->active[1], 0);
+  EXPECT_EQ(Context().streamBlock->active[3], 0);
   float values[16000], times[16000];
   clock.Advance(500);
   ASSERT_GT(QZMeasureRead(0, values, times, 100), 0) << "port 0 read in part";
@@ -164,12 +167,13 @@ TEST_F(RunTest, AfterAStopTheRestArrivesThenMinusOne) {
   EXPECT_EQ(QZGetLastError(), QZ_STOPPED);
   EXPECT_FALSE(RunActive());
   EXPECT_EQ(board->Run(), platform::BoardRun::None);
-  const auto delivered = Drain(0b111, 16000);
+  const auto delivered = Drain(0b1111, 16000);
   const std::size_t samples = delivered[2].times.size();
   EXPECT_GE(samples, 800u);
   ExpectEvenlySpaced(delivered[2].times, 1, 0.001, samples);
   EXPECT_EQ(delivered[0].times.size() + 100, samples) << "port 0 got the rest of the same samples";
-  EXPECT_TRUE(delivered[1].ended) << "after the stop, the port that took no part ends too";
+  EXPECT_TRUE(delivered[1].ended && delivered[3].ended) << "after the stop, the ports that took no part end too";
+  EXPECT_TRUE(delivered[3].times.empty());
   EXPECT_EQ(QZMeasureRead(2, values, times, 16000), -1) << "and stays ended";
 }
 
@@ -181,6 +185,14 @@ TEST_F(RunTest, DuringARunRecognitionIsRefusedAndAPulledSensorKeepsItsPlace) {
   EXPECT_EQ(QZDetectSensor(), 1) << "detection still works";
   EXPECT_EQ(QZRecognizeSensor(info), 0);
   EXPECT_EQ(QZGetLastError(), QZ_ERR_RECOGNIZE);
+  float values[4] = {-1, -1, -1, -1}, high[4];
+  EXPECT_EQ(QZOneshot(0, values, 4), 0);
+  EXPECT_EQ(values[0], -1.0f);
+  EXPECT_EQ(QZOneshot_AnD(0, values, high, 1), 0);
+  std::uint8_t text[1000];
+  QZGpsRecord records[4];
+  std::int32_t length = 0;
+  EXPECT_EQ(QZReadData_GPS(0, text, records, &length), 0);
   EXPECT_EQ(board->Run(), platform::BoardRun::Periodic) << "and the run goes on";
   clock.Advance(1000);
   board->SetPlugged(1, true);
@@ -192,6 +204,7 @@ TEST_F(RunTest, DuringARunRecognitionIsRefusedAndAPulledSensorKeepsItsPlace) {
   EXPECT_NEAR(pulled[2500], Volts(12000), 1e-4);
   EXPECT_NEAR(delivered[0].values[1500], Volts(4000), 1e-4);
   EXPECT_EQ(QZRecognizeSensor(info), 1) << "after the run";
+  EXPECT_EQ(QZOneshot(0, values, 4), 1);
 }
 
 TEST_F(RunTest, AStreamThatStandsStillHasFailedAfterTenPeriodsOrTwoSeconds) {
