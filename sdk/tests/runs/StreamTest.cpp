@@ -150,6 +150,15 @@ TEST_F(RunTest, TheRingWrapsWithoutLosingOrMisaligningASample) {
   }
 }
 
+// Each port counts its own rounds of the ring: the run does not stop early once several have
+// wrapped.
+TEST_F(RunTest, PortsThatWrapEachCountTheirOwnRounds) {
+  Plug({{0, "C10A", Constant(8000)}, {1, "C10A", Constant(8000)}});
+  ASSERT_EQ(QZMeasureStart(0b11, 100, 30000, 0, nullptr, 0), 1);
+  const auto delivered = Drain(0b11, 16000);
+  for (int p = 0; p < 2; ++p) EXPECT_EQ(delivered[static_cast<std::size_t>(p)].times.size(), 300001u) << p;
+}
+
 TEST_F(RunTest, AfterAStopTheRestArrivesThenMinusOne) {
   Plug({{0, "C10A", Constant(8000)}, {2, "C10A", Constant(8000)}, {3, "Z20A", Constant(8000)}});
   // Port 1 is in the mask but has no sensor, port 3's record reads no item: they take no part
