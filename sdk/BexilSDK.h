@@ -43,7 +43,26 @@
 #define QZ_REQ_GET_DRIVERVERSION 0x10000001u
 #define QZ_REQ_GET_SDKVERSION 0x10000002u
 #define QZ_REQ_GET_XMLVERSION 0x10000003u
+#define QZ_REQ_SET_SENSORUNIT 0x10000004u
+#define QZ_REQ_CAN_SETZERO 0x10000005u
+#define QZ_REQ_SET_ZERO 0x10000006u
+#define QZ_REQ_HAS_USERCALIBRATION 0x10000007u
+#define QZ_REQ_USERCALIBRATIONINIT 0x10000008u
+#define QZ_REQ_SET_USERCALIBRATION 0x10000009u
+#define QZ_REQ_APPLY_USERCALIBRATION 0x1000000Au
+#define QZ_REQ_DELETE_USERCALIBRATION 0x1000000Bu
+#define QZ_REQ_SET_POWERTIMEOUTS 0x1000000Cu
+#define QZ_REQ_SET_LED 0x1000000Du
+#define QZ_REQ_SET_ALTITUDE 0x20000001u
+#define QZ_REQ_SET_REFERENCE 0x20000002u
+#define QZ_REQ_SET_INTEGRATIONTIME_C39 0x20000003u
+#define QZ_REQ_SET_INTEGRATIONTIME_C18 0x20000004u
+#define QZ_REQ_SET_INTEGRATIONTIME_C23 0x20000005u
+#define QZ_REQ_GET_PORTKIND 0x20000006u
+#define QZ_REQ_SET_SENSORMODE 0x20000007u
 #define QZ_REQ_SET_FASTMODE 0x30000001u
+#define QZ_REQ_SET_HIGHRATE 0x30000002u
+#define QZ_REQ_SET_PORTSETUP 0x30000003u
 
 // What recognition tells the caller about one port, four to an array. Texts end in a 0 within
 // their field. Arrays [i][j] are per sub-channel i and unit position j.
@@ -149,6 +168,9 @@ QZ_API int32_t QZOneShotFastADCEx2(const void* ports, uint32_t* out1, uint32_t* 
 QZ_API void QZLEDIndicator(int16_t on);
 QZ_API int32_t QZGetKeyState(void);
 QZ_API int32_t QZGetTimertick(void);
-// data: a pointer or a small value, as the code says. The version codes need an out u32.
+// data: a pointer or a small value, as the code says: an out u32 for the version codes,
+// QZ_REQ_HAS_USERCALIBRATION and QZ_REQ_GET_PORTKIND; out float[4] (7 for calibration kind 29)
+// for QZ_REQ_USERCALIBRATIONINIT; an in float for QZ_REQ_SET_USERCALIBRATION and, or null,
+// QZ_REQ_SET_ALTITUDE. Codes about a port answer 0 with last error 1281 for a port above 3.
 QZ_API int32_t QZRequest(uint32_t port, uint32_t code, void* data, uint32_t extra);
 QZ_API int32_t FireEvent(const char16_t* name);

@@ -39,6 +39,7 @@ int32_t Open(const char16_t* xmlPath) {
     context->database = MakeSensorDatabase();
     if (!context->database) throw std::bad_alloc();
     library.context = std::move(context);
+    library.calibration = CalibrationScratch{};
     ClearGpsMemory();
   } catch (const std::bad_alloc&) {
     library.lastError = QZ_ERR_NOMEMORY;
@@ -86,6 +87,8 @@ QZ_API int32_t QZClose(void) {
       library.lastError = QZ_ERR_NOTOPEN;
       return 0;
     }
+    // A calibration started on this context is not applied to the next one.
+    library.calibration = CalibrationScratch{};
     // The run's buffers go with the context: whatever ran is over.
     library.context.reset();
     library.opened = 0;

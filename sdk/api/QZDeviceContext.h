@@ -102,8 +102,6 @@ class QZDeviceContext {
   FastStartBlock fastStart{};
   TriggeredStartBlock triggeredStart{};
   std::uint32_t driverVersion = 0;
-  std::uint32_t savedBatterySuspend = 0;
-  std::uint32_t savedMainsSuspend = 0;
   float portPeriod[4]{};
   std::uint32_t portSetup[4]{};
   SearchTableBlock searchTable{};
@@ -124,6 +122,23 @@ class QZDeviceContext {
   std::vector<DeviceAddress> owned_;  // pool buffers to free
 };
 
+// The points of a user calibration between its start and its apply; only the port and the
+// open library that started it may apply it.
+struct CalibrationScratch {
+  bool started = false;
+  std::uint32_t port = 0;
+  float reference[7]{};
+  std::uint32_t raw[7]{};
+};
+
+// The device's suspend time-outs (seconds) as they were before the first save; a close and a
+// new open between save and restore keep them.
+struct SavedPowerTimeouts {
+  bool saved = false;
+  std::uint32_t battery = 60;
+  std::uint32_t mains = 60;
+};
+
 // The library's process-wide state (one set per loaded library, unguarded: callers serialise).
 struct LibraryState {
   std::uint32_t lastError = 0;
@@ -134,6 +149,8 @@ struct LibraryState {
   std::uint32_t triggeredRun = 0;
   RunState run;
   EventTimeState busAddress70Events;
+  CalibrationScratch calibration;
+  SavedPowerTimeouts powerTimeouts;
 };
 
 LibraryState& Library();

@@ -78,9 +78,8 @@ void FillConversionParameters(QZPortState& port, const QZAccessRecord& access, b
   // The active unit: the unit number of the current sub-channel's selected unit. A number that
   // names no unit of the record converts with a zero unit.
   const std::uint32_t sub = port.currentSubChannel;
-  const std::uint32_t position = sub < 4 ? port.selectedUnit[sub] : 4;
-  const std::int32_t number = sub < 4 && position < 4 ? access.subChannelUnits[sub][position] : 0;
-  if (number >= 1 && number <= access.unitCount && number <= MaxSensorUnits) {
+  const std::int32_t number = sub < 4 ? UnitNumberAt(access, sub, port.selectedUnit[sub]) : 0;
+  if (number > 0) {
     const int unit = number - 1;
     record.SetFloat(PGain, access.scale[unit]);
     record.SetFloat(POffset, access.offset[unit]);

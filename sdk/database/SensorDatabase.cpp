@@ -254,6 +254,19 @@ SensorDatabaseFactory installedFactory;
 
 }  // namespace
 
+std::int32_t UnitNumberAt(const QZAccessRecord& record, std::uint32_t subChannel, std::uint32_t position) {
+  constexpr auto Row = static_cast<std::uint32_t>(MaxSubChannels);
+  if (subChannel >= Row || position >= Row * Row - subChannel * Row) return 0;
+  const std::uint32_t entry = subChannel * Row + position;
+  const std::int32_t number = record.subChannelUnits[entry / Row][entry % Row];
+  return number >= 1 && number <= record.unitCount && number <= MaxSensorUnits ? number : 0;
+}
+
+const QZUnitBlock* UnitAt(const QZAccessRecord& record, std::uint32_t subChannel, std::uint32_t position) {
+  const std::int32_t number = UnitNumberAt(record, subChannel, position);
+  return number > 0 ? &record.units[number - 1] : nullptr;
+}
+
 SensorDatabase::~SensorDatabase() = default;
 
 std::optional<std::vector<platform::XmlNode>> SensorDatabase::Entries(SensorSection section,

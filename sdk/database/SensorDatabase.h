@@ -87,6 +87,14 @@ struct QZSearchRecord {
   int matched = -1;                      // the candidate recognition matched, -1 none
 };
 
+// The unit a sub-channel's list names at `position`: entry subChannel * 4 + position of the
+// record's 16-entry list (so positions 4..7 reach into the next sub-channel's entries, as the
+// unit request counts them). Null when the entry lies past the list, is 0 or names no unit of
+// the record.
+const QZUnitBlock* UnitAt(const QZAccessRecord& record, std::uint32_t subChannel, std::uint32_t position);
+// The same entry's unit number (1-based), 0 when there is none.
+std::int32_t UnitNumberAt(const QZAccessRecord& record, std::uint32_t subChannel, std::uint32_t position);
+
 // The sections whose entries belong to one sensor id.
 enum class SensorSection { Access, Search, File };
 

@@ -14,4 +14,9 @@ constexpr std::uint32_t CalibrationPageBytes = 8;
 bool ReadCalibrationMemory(QZDeviceContext& context, std::uint32_t port, std::uint32_t address, std::uint8_t* out,
                            std::uint32_t count);
 
+// Writes the 8-byte page at `address` (the address byte, then the page, in one write) and waits
+// for it; false when the write was not taken or not acknowledged.
+bool WriteCalibrationPage(QZDeviceContext& context, std::uint32_t port, std::uint32_t address,
+                          const std::uint8_t (&page)[CalibrationPageBytes]);
+
 }  // namespace bexil

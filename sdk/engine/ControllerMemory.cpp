@@ -19,6 +19,7 @@ constexpr std::uint32_t IdentityAddress = 0;
 constexpr std::uint32_t WakePattern = 0x5AA571;
 constexpr std::uint32_t SleepCommand = 's';
 constexpr std::uint8_t ReadCommand = 'R';
+constexpr std::uint8_t WriteCommand[3] = {'W', 'Z', 0xA5};
 
 // Unit code (memory byte 0x01) -> position in the database's unit table, and -> icon index.
 constexpr std::array<int, 34> UnitPositions = {5,  0,  2,  9,  43, 10, 11, 45, 46, 3,  6,  7,
@@ -351,6 +352,36 @@ void SleepCommandSensors(QZDeviceContext& context) {
   ForEachCommandSensor(context, [](QZDeviceContext& c, std::uint32_t p) {
     RegisterWrite(c, p, ControllerAddress, SleepCommand, 1);
   });
+}
+
+void PrepareCommandSensors(QZDeviceContext& context) {
+  LibraryState& library = Library();
+  if (library.portsPrepared != 0) return;
+  WakeCommandSensors(context);
+  library.portsPrepared = 1;
+}
+
+void ReleaseCommandSensors(QZDeviceContext& context) {
+  SleepCommandSensors(context);
+  Library().portsPrepared = 0;
+}
+
+bool WriteControllerValue(QZDeviceContext& context, std::uint32_t port, std::uint32_t address, std::uint32_t value,
+                          std::uint32_t length) {
+  if (length != 1 && length != 2 && length != 4) return false;
+  std::uint8_t bytes[9] = {WriteCommand[0], WriteCommand[1], WriteCommand[2], static_cast<std::uint8_t>(address),
+                           static_cast<std::uint8_t>(length)};
+  for (std::uint32_t i = 0; i < length; ++i) bytes[5 + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  return RegisterWriteBytes(context, port, ControllerAddress, std::span<const std::uint8_t>(bytes, 5 + length));
+}
+
+std::optional<std::uint32_t> ReadControllerValue(QZDeviceContext& context, std::uint32_t port,
+                                                 std::uint32_t address, std::uint32_t length) {
+  if (length != 1 && length != 2 && length != 4) return std::nullopt;
+  Controller memory(context, port);
+  const std::uint32_t value = memory.Value(length, address);
+  if (memory.Failed()) return std::nullopt;
+  return value;
 }
 
 }  // namespace bexil

@@ -3,6 +3,7 @@
 // groups and, for sensors without a description of their own, the whole description; and the
 // wake and sleep commands that surround every single reading.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "sdk/engine/BindResult.h"
@@ -28,5 +29,17 @@ BindResult DescribeFromMemory(QZDeviceContext& context, std::uint32_t port, std:
 // answers at the controller address. Their transactions report nothing.
 void WakeCommandSensors(QZDeviceContext& context);
 void SleepCommandSensors(QZDeviceContext& context);
+// The same around a request: the wake only when they are not awake for single readings already
+// (the ports-prepared flag), which it then sets; the sleep clears it.
+void PrepareCommandSensors(QZDeviceContext& context);
+void ReleaseCommandSensors(QZDeviceContext& context);
+
+// One value of `length` (1, 2 or 4) bytes of the controller memory, least significant first:
+// the write command 'W', 'Z', 0xA5, address, length and the bytes, and the read of it through
+// the request n, a, 'R'. False (nullopt) when a transaction failed.
+bool WriteControllerValue(QZDeviceContext& context, std::uint32_t port, std::uint32_t address, std::uint32_t value,
+                          std::uint32_t length);
+std::optional<std::uint32_t> ReadControllerValue(QZDeviceContext& context, std::uint32_t port,
+                                                 std::uint32_t address, std::uint32_t length);
 
 }  // namespace bexil

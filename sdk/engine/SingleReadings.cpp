@@ -162,6 +162,23 @@ bool PairedReading(QZDeviceContext& context, std::uint32_t p, std::uint32_t n, f
   return true;
 }
 
+std::optional<std::uint32_t> RawCalibrationReading(QZDeviceContext& context, std::uint32_t p) {
+  constexpr std::uint32_t EepromFamily = 6;
+  const QZAccessRecord* r = RecognisedAccess(context, p);
+  if (!r || r->readCount < 1) return std::nullopt;
+  const auto items = static_cast<std::uint32_t>(r->readCount);
+  FillReading(context, p, *r, static_cast<std::uint8_t>(r->readKind), SingleReadingPeriodUs,
+              static_cast<std::uint32_t>(r->byteCount), items);
+  const std::optional<std::uint32_t> at = RunReading(context, p, items);
+  context.eventA.Reset();
+  if (!at) return std::nullopt;
+  if (r->byteCount == 4) return 0u;
+  const std::uint32_t w = context.SetupData(static_cast<int>(p))[*at];
+  std::uint32_t count = context.ports[p].sensorType == EepromFamily ? w & 0xFFFF : ((w & 0xFF) << 8) | ((w >> 8) & 0xFF);
+  if (r->isSigned == 1) count = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(count)));
+  return count;
+}
+
 bool ReadGpsBurst(QZDeviceContext& context, std::uint32_t p, std::span<std::uint8_t> text, QZGpsRecord& record,
                   std::int32_t& length) {
   if (!RecognisedAccess(context, p)) return false;

@@ -2,7 +2,7 @@
    device image (KESTO_DEVICE_ROOT) with its bundled hardware file, on the real clock (run
    faster through KESTO_CLOCK_RATE). Opens, detects until the ports have settled, recognises,
    checks the four ports, reads each once against the hardware file's signals, measures three
-   runs and closes. */
+   runs, zeroes the force sensor, sets the barometer's altitude reference and closes. */
 #define _POSIX_C_SOURCE 200809L
 #include <math.h>
 #include <stdio.h>
@@ -276,6 +276,22 @@ static void CheckTriggeredRun(void) {
   Release(d);
 }
 
+
+/* The force sensor zeroed reads about 0 N; the barometer's reference taken from the current
+   pressure reads 0 m, one taken for -10 m reads -10 m. */
+static void CheckRequests(void) {
+  float values[4] = {0, 0, 0, 0};
+  Check(QZRequest(1, QZ_REQ_SET_ZERO, (void*)(uintptr_t)1, 1) == 1 && QZGetLastError() == QZ_OK, "zero", 1);
+  /* 40 counts of noise are 0.2 N. */
+  Check(QZOneshot(1, values, 4) == 1 && fabs(values[0]) < 1.5, "zeroed force", 1);
+  const int32_t altitudes[2] = {0, -10};
+  for (int i = 0; i < 2; ++i) {
+    Check(QZRequest(2, QZ_REQ_SET_ALTITUDE, NULL, (uint32_t)altitudes[i]) == 1 && QZGetLastError() == QZ_OK,
+          "altitude reference", 2);
+    /* A raw count is about 0.25 m; the pressure moves less than 0.2 m a second. */
+    Check(QZOneshot(2, values, 4) == 1 && fabs(values[1] - altitudes[i]) < 1.0, "altitude", 2);
+  }
+}
 int main(void) {
   static struct QZSensorInfo info[4];
   const struct Expected expected[4] = {
@@ -314,6 +330,7 @@ int main(void) {
   CheckFourPortRun(info);
   CheckFastStream(info);
   CheckTriggeredRun();
+  CheckRequests();
   if (QZClose() != 1) {
     fprintf(stderr, "close failed\n");
     ++failures;

@@ -14,7 +14,8 @@
 #include "platform/i2c/BusChip.h"
 
 // n, a, 'R' (n = 1, 2 or 4) make the next read return n memory bytes from a; a 4-byte request
-// at 0x8C takes the next record of the coefficient stream instead. Other writes are taken.
+// at 0x8C takes the next record of the coefficient stream instead. Other writes are taken. A read
+// without a request answers `measurement`, least significant byte first.
 class TestController final : public platform::BusChip {
  public:
   TestController() { std::fill(memory.begin() + 0x90, memory.end(), std::uint8_t{0xFF}); }
@@ -31,6 +32,8 @@ class TestController final : public platform::BusChip {
     if (count_ == 4 && address_ == 0x8C && !stream.empty()) {
       std::copy_n(stream.front().begin(), std::min<std::size_t>(4, out.size()), out.begin());
       stream.pop_front();
+    } else if (count_ == 0) {
+      for (std::size_t i = 0; i < out.size() && i < 2; ++i) out[i] = static_cast<std::uint8_t>(measurement >> (8 * i));
     } else {
       for (std::size_t i = 0; i < out.size() && i < count_; ++i) out[i] = memory[(address_ + i) & 0xFF];
     }
@@ -53,6 +56,7 @@ class TestController final : public platform::BusChip {
 
   std::array<std::uint8_t, 256> memory{};
   std::deque<std::array<std::uint8_t, 4>> stream;
+  std::uint16_t measurement = 0;
 
  private:
   std::size_t count_ = 0;
