@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 #include "sdk/engine/Recognition.h"
 #include "sdk/tests/engine/RecognitionFixture.h"
@@ -341,4 +342,23 @@ TEST_F(RequestsTest, IntegrationTimesOfTheTemperatureChips) {
     EXPECT_EQ(writes, c.writes) << c.code;
   }
   EXPECT_EQ(Ask(0, QZ_REQ_SET_REFERENCE, nullptr, 0), Answer(1, QZ_ERR_NOTSUPPORTED)) << "no light sensor";
+}
+
+TEST_F(RequestsTest, ARunRefusesWhatWouldTalkToASensor) {
+  PlugAll({"C10A", "K60A", "C77A", ""}, {12000, 4000, 950.0, 0});
+  ASSERT_EQ(QZMeasureStart(0b11, 1000, 10000, 0, nullptr, 0), 1);
+  float floats[4] = {};
+  for (const auto& [port, code, data] :
+       {std::tuple{1u, QZ_REQ_SET_ZERO, Value(1)}, {0u, QZ_REQ_SET_SENSORUNIT, Value(1)},
+        {1u, QZ_REQ_USERCALIBRATIONINIT, static_cast<void*>(floats)},
+        {1u, QZ_REQ_SET_USERCALIBRATION, static_cast<void*>(floats)}, {1u, QZ_REQ_APPLY_USERCALIBRATION, nullptr},
+        {1u, QZ_REQ_DELETE_USERCALIBRATION, nullptr}, {2u, QZ_REQ_SET_ALTITUDE, nullptr},
+        {0u, QZ_REQ_SET_REFERENCE, Value(1)}, {0u, QZ_REQ_SET_INTEGRATIONTIME_C39, Value(1)},
+        {0u, QZ_REQ_SET_INTEGRATIONTIME_C18, Value(1)}, {0u, QZ_REQ_SET_INTEGRATIONTIME_C23, Value(1)}})
+    EXPECT_EQ(Ask(port, code, data, 1), Answer(0, QZ_ERR_NOTSUPPORTED)) << std::hex << code;
+  EXPECT_EQ(Port(1).zeroOffset, 0.0f);
+  EXPECT_EQ(Ask(1, QZ_REQ_CAN_SETZERO, nullptr, 0), Answer(1, QZ_OK)) << "a question only";
+  QZMeasureStop();
+  EXPECT_EQ(Ask(1, QZ_REQ_SET_ZERO, Value(1), 1), Answer(1, QZ_OK));
+  EXPECT_NEAR(Port(1).zeroOffset, -20.0f, 0.01);
 }
