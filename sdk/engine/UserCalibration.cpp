@@ -317,7 +317,7 @@ std::int32_t ApplyUserCalibration(QZDeviceContext& context, std::uint32_t p) {
 
 std::int32_t DeleteUserCalibration(QZDeviceContext& context, std::uint32_t p) {
   std::uint32_t present = 0;
-  if (HasUserCalibration(context, p, present) != 1) return Fail(QZ_ERR_CALIBRATION, 1);
+  if (HasUserCalibration(context, p, present) != 1) return Fail(QZ_ERR_CALIBRATION, 0);
   QZPortState& port = context.ports[p];
   MirrorBackup backup(port);
   float r[ScratchSize] = {};
@@ -326,7 +326,7 @@ std::int32_t DeleteUserCalibration(QZDeviceContext& context, std::uint32_t p) {
   if (!InCalibrationMemory(port)) {
     if (At<std::uint32_t>(port, GroupD) == 0 && At<float>(port, GroupC) == 0.0f) return 1;
     const std::uint32_t n = PointsOfKind(port.calibrationKind);
-    if (n == 0) return Fail(QZ_ERR_CALIBRATION, 1);
+    if (n == 0) return Fail(QZ_ERR_CALIBRATION, 0);
     for (std::uint32_t i = 0; i < n; ++i) {
       Put(port, GroupA + 4 * i, At<std::uint32_t>(port, GroupC + 4 * i));
       Put(port, GroupB + 4 * i, At<std::uint32_t>(port, GroupD + 4 * i));
@@ -335,14 +335,14 @@ std::int32_t DeleteUserCalibration(QZDeviceContext& context, std::uint32_t p) {
     }
     if (!WriteControllerPoints(context, p, n, r, q)) {
       backup.Restore();
-      return Fail(QZ_ERR_CALIBRATION, 1);
+      return Fail(QZ_ERR_CALIBRATION, 0);
     }
     return 1;
   }
 
   const std::uint32_t m = FactoryKind(port);
   // Points beyond three would not fit beside their high-rate twins.
-  if (m < 1 || m > TwoSegments || (m != TwoSegments && 2 * m > ScratchSize)) return Fail(QZ_ERR_CALIBRATION, 1);
+  if (m < 1 || m > TwoSegments || (m != TwoSegments && 2 * m > ScratchSize)) return Fail(QZ_ERR_CALIBRATION, 0);
   for (std::uint32_t i = 0; i < m; ++i) {
     Put<float>(port, UserReferences + 4 * i, 0);
     Put<std::int16_t>(port, UserRaws + 2 * i, 0);
@@ -364,7 +364,7 @@ std::int32_t DeleteUserCalibration(QZDeviceContext& context, std::uint32_t p) {
   }
   if (!WriteUserHalf(context, p)) {
     backup.Restore();
-    return Fail(QZ_ERR_CALIBRATION, 1);
+    return Fail(QZ_ERR_CALIBRATION, 0);
   }
   return 1;
 }

@@ -20,7 +20,7 @@ std::int32_t TakeUserCalibrationPoint(QZDeviceContext& context, std::uint32_t po
                                       float reference);
 // Writes the points to the sensor and reads them back. 1, or 0 with 1538.
 std::int32_t ApplyUserCalibration(QZDeviceContext& context, std::uint32_t port);
-// 1; last error 1538 when it cannot be deleted.
+// 1 (also when there is nothing to delete), or 0 with 1538 when it cannot be deleted.
 std::int32_t DeleteUserCalibration(QZDeviceContext& context, std::uint32_t port);
 
 }  // namespace bexil

@@ -2,6 +2,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/ce/DebugOutput.h"
+#include "platform/ce/DevicePaths.h"
 #include "platform/ce/LastError.h"
 #include "platform/ce/NamedEvent.h"
 #include "platform/ce/Registry.h"
@@ -94,4 +96,14 @@ TEST_F(PowerTimeoutsTest, AnotherWriterOfTheRegistryLosesNothing) {
   other.join();
   for (std::uint32_t i = 0; i < 20; ++i) EXPECT_EQ(Read("Other" + std::to_string(i)), i) << i;
   EXPECT_EQ(Read("BattSuspend"), 60);
+}
+
+TEST_F(PowerTimeoutsTest, AWriteThatFailsIsReportedAndTheRequestStillAnswers) {
+  // A folder where the registry file belongs: nothing can be read or written.
+  std::filesystem::create_directories(platform::HostPath(RegistryFile));
+  CapturedDebugOutput output;
+  ScopedDebugSink sink(output);
+  EXPECT_EQ(Set(0), 1u);
+  EXPECT_EQ(QZGetLastError(), QZ_OK);
+  EXPECT_NE(output.Text().find("cannot write the power time-out"), std::string::npos) << output.Text();
 }

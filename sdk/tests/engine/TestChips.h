@@ -14,8 +14,9 @@
 #include "platform/i2c/BusChip.h"
 
 // n, a, 'R' (n = 1, 2 or 4) make the next read return n memory bytes from a; a 4-byte request
-// at 0x8C takes the next record of the coefficient stream instead. Other writes are taken. A read
-// without a request answers `measurement`, least significant byte first.
+// at 0x8C takes the next record of the coefficient stream instead; 'W', 'Z', 0xA5, a, n and n
+// bytes write the memory. Other writes are taken. A read without a request answers
+// `measurement`, least significant byte first.
 class TestController final : public platform::BusChip {
  public:
   TestController() { std::fill(memory.begin() + 0x90, memory.end(), std::uint8_t{0xFF}); }
@@ -24,6 +25,8 @@ class TestController final : public platform::BusChip {
     if (bytes.size() == 3 && bytes[2] == 'R') {
       count_ = bytes[0];
       address_ = bytes[1];
+    } else if (bytes.size() >= 5 && bytes[0] == 'W' && bytes[1] == 'Z' && bytes[2] == 0xA5) {
+      for (std::size_t i = 0; i < bytes[4] && 5 + i < bytes.size(); ++i) memory[(bytes[3] + i) & 0xFF] = bytes[5 + i];
     }
     return true;
   }

@@ -99,6 +99,10 @@ TEST_F(UserCalibrationTest, AForceSensorsCalibrationTravelsInItsControllerMemory
   EXPECT_EQ(Has(1), 1u);
   EXPECT_EQ(info[1].calibrationPoints, 2);
 
+  board->SetFault(platform::BoardFault::Nack, true, 1);
+  EXPECT_EQ(Ask(1, QZ_REQ_DELETE_USERCALIBRATION, nullptr), Answer(0, QZ_ERR_CALIBRATION));
+  board->SetFault(platform::BoardFault::Nack, false, 1);
+  EXPECT_NEAR(Oneshot(1), 5.0f, 0.01) << "a delete that failed changes nothing";
   ASSERT_EQ(Ask(1, QZ_REQ_DELETE_USERCALIBRATION, nullptr), Answer(1, QZ_OK));
   EXPECT_NEAR(Oneshot(1), 10.0f, 0.01) << "the factory line at once";
   EXPECT_EQ(Has(1), 0u);
@@ -183,7 +187,7 @@ TEST_F(UserCalibrationTest, PointsAreCheckedBeforeAnythingIsStored) {
   std::uint32_t answer = 7;
   EXPECT_EQ(Ask(0, QZ_REQ_HAS_USERCALIBRATION, &answer), Answer(0, QZ_OK));
   EXPECT_EQ(answer, 0u);
-  EXPECT_EQ(Ask(0, QZ_REQ_DELETE_USERCALIBRATION, nullptr), Answer(1, QZ_ERR_CALIBRATION));
+  EXPECT_EQ(Ask(0, QZ_REQ_DELETE_USERCALIBRATION, nullptr), Answer(0, QZ_ERR_CALIBRATION));
 }
 
 TEST_F(UserCalibrationTest, AnEepromWithEqualRawValuesKeepsTheFactorySegment) {
@@ -247,6 +251,15 @@ TEST_F(UserCalibrationTest, KindTwentyTakesTwoPoints) {
   EXPECT_EQ(shown[1], 5.0f);
   for (int i = 2; i < 8; ++i) EXPECT_EQ(shown[i], 9.0f) << "untouched past the points: " << i;
   EXPECT_EQ(Library().calibration.raw[1], 900u);
+  // Two points go to the memory, and nothing reaches the code at 0x78 or the name at 0x90.
+  const auto before = controller->memory;
+  board->ClearLogs();
+  ASSERT_EQ(Ask(1, QZ_REQ_APPLY_USERCALIBRATION, nullptr), Answer(1, QZ_OK));
+  std::vector<std::uint8_t> addresses;
+  for (const auto& t : board->BusLog())
+    if (t.write && t.bytes.size() > 5 && t.bytes[0] == 'W') addresses.push_back(t.bytes[3]);
+  EXPECT_EQ(addresses, (std::vector<std::uint8_t>{0x44, 0x48, 0x54, 0x56}));
+  EXPECT_TRUE(std::equal(before.begin() + 0x78, before.end(), controller->memory.begin() + 0x78));
 }
 
 TEST_F(UserCalibrationTest, KindTwentyNineShowsSevenValues) {
@@ -285,7 +298,7 @@ TEST_F(UserCalibrationTest, ADeleteThatWouldWritePastTheUserHalfIsRefused) {
   ASSERT_EQ(Port(2).calibrationKind, 2);
   EXPECT_EQ(Has(2), 1u);
   board->ClearLogs();
-  EXPECT_EQ(Ask(2, QZ_REQ_DELETE_USERCALIBRATION, nullptr), Answer(1, QZ_ERR_CALIBRATION));
+  EXPECT_EQ(Ask(2, QZ_REQ_DELETE_USERCALIBRATION, nullptr), Answer(0, QZ_ERR_CALIBRATION));
   for (const auto& t : board->BusLog()) EXPECT_FALSE(t.write && t.address == 0x57) << "nothing written";
   EXPECT_EQ(Port(2).calibrationMirror[64], 2);
 }
