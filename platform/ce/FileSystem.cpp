@@ -571,13 +571,16 @@ std::int64_t GetFileSize(std::string_view path) {
 }
 
 bool ReadWholeFile(std::string_view path, std::string& data, std::size_t limit) {
-  const int fd = ::open(HostPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking for the open itself: a named pipe must not stall it.
+  const int fd = ::open(HostPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Fail(errno);
+  // Only plain files: a pipe or a device node may never end.
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return FailWith(ERROR_ACCESS_DENIED);
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::string content;
   content.reserve(std::min(limit, static_cast<std::size_t>(st.st_size)));
   char buffer[1 << 16];

@@ -87,7 +87,8 @@ bool MoveFile(std::string_view from, std::string_view to);
 bool CopyFile(std::string_view from, std::string_view to, bool failIfExists);
 // -1 when the path is not an existing file.
 std::int64_t GetFileSize(std::string_view path);
-// At most `limit` bytes from the start of the file.
+// At most `limit` bytes from the start of the file. Only plain files: a folder, a pipe or a
+// device node fails with ERROR_ACCESS_DENIED, and the open never blocks.
 bool ReadWholeFile(std::string_view path, std::string& data, std::size_t limit = SIZE_MAX);
 
 // Writes a file so that a failure never damages the old one: the bytes go to a temporary file

@@ -229,7 +229,8 @@ class Parser {
       if (size < 0) Fail("cannot read " + Quote(devicePath));
       if (size > limit) Fail(Quote(devicePath) + " is too large");
       std::string text;
-      if (!ReadWholeFile(devicePath, text)) Fail("cannot read " + Quote(devicePath));
+      if (!ReadWholeFile(devicePath, text, static_cast<std::size_t>(limit) + 1)) Fail("cannot read " + Quote(devicePath));
+      if (static_cast<std::int64_t>(text.size()) > limit) Fail(Quote(devicePath) + " is too large");
       return text;
     } catch (const PathError& e) {
       Fail(e.what());
@@ -264,7 +265,8 @@ BoardConfig LoadHardwareFile() {
   if (!FileExists(path)) return BoardConfig{};
   if (GetFileSize(path) > MaxFileBytes) throw HardwareFileError(0, "the file is too large");
   std::string text;
-  if (!ReadWholeFile(path, text)) throw HardwareFileError(0, "cannot be read");
+  if (!ReadWholeFile(path, text, static_cast<std::size_t>(MaxFileBytes) + 1)) throw HardwareFileError(0, "cannot be read");
+  if (static_cast<std::int64_t>(text.size()) > MaxFileBytes) throw HardwareFileError(0, "the file is too large");
   return ParseHardwareFile(text);
 }
 

@@ -159,13 +159,14 @@ XmlLoadStatus XmlDocument::LoadFile(std::string_view devicePath) {
     const std::int64_t size = GetFileSize(devicePath);
     if (size < 0) return XmlLoadStatus::CannotOpen;
     if (size > MaxXmlFileBytes) return XmlLoadStatus::TooLarge;
-    if (!ReadWholeFile(devicePath, bytes)) return XmlLoadStatus::CannotOpen;
+    // It may have grown since it was measured: the reading stops one byte over the cap.
+    if (!ReadWholeFile(devicePath, bytes, static_cast<std::size_t>(MaxXmlFileBytes) + 1))
+      return XmlLoadStatus::CannotOpen;
   } catch (const PathError&) {
     return XmlLoadStatus::CannotOpen;
   } catch (const std::bad_alloc&) {
     return XmlLoadStatus::NoMemory;
   }
-  // It may have grown since it was measured.
   if (static_cast<std::int64_t>(bytes.size()) > MaxXmlFileBytes) return XmlLoadStatus::TooLarge;
   return LoadText(bytes);
 }

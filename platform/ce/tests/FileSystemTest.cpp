@@ -9,6 +9,7 @@
 
 #include "platform/ce/tests/DeviceRootFixture.h"
 #include "platform/ce/FileSystem.h"
+#include "testing/EndlessFiles.h"
 
 using namespace platform;
 
@@ -340,4 +341,20 @@ TEST_F(DeviceRootTest, MoveAndCopy) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(data, "kept");
   EXPECT_EQ(GetFileSize("\\Moved"), -1);
+}
+
+TEST_F(DeviceRootTest, WholeFilesAreReadFromPlainFilesOnlyAndUpToTheLimit) {
+  MakeFile("big.txt", std::string(100000, 'x'));
+  std::string data;
+  ASSERT_TRUE(ReadWholeFile("\\big.txt", data, 70001));
+  EXPECT_EQ(data.size(), 70001u);
+  const auto made = MakeEndlessFiles(Host("pipe"), Host("zero"));
+  ASSERT_FALSE(made.empty());
+  for (const char* name : {"\\pipe", "\\zero"}) {
+    if (std::string(name) == "\\zero" && made.size() < 2) continue;
+    data = "kept";
+    EXPECT_FALSE(ReadWholeFile(name, data)) << name;
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << name;
+    EXPECT_EQ(data, "kept");
+  }
 }

@@ -10,6 +10,7 @@
 #include "platform/ce/DevicePaths.h"
 #include "platform/ce/LastError.h"
 
+#include "testing/EndlessFiles.h"
 #include "testing/ScratchFolder.h"
 
 using namespace platform;
@@ -267,6 +268,20 @@ TEST_F(HardwareFileBoard, AFileThatDoesNotParseFailsTheOpenWithItsLine) {
   EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
   EXPECT_NE(debug.Text().find("line 3"), std::string::npos) << debug.Text();
   EXPECT_EQ(CurrentBoard(), nullptr);
+}
+
+TEST_F(HardwareFileBoard, AHardwareFileThatNeverEndsFailsTheOpen) {
+  // The open waited for ever on a pipe; a device node read without end.
+  const auto made = MakeEndlessFiles(root_ / "hardware.ini", root_ / "zero");
+  ASSERT_FALSE(made.empty());
+  EXPECT_EQ(Open(), INVALID_DEVICE_HANDLE);
+  EXPECT_EQ(CurrentBoard(), nullptr);
+  if (made.size() == 2) {
+    std::filesystem::remove(root_ / "hardware.ini");
+    std::filesystem::rename(root_ / "zero", root_ / "hardware.ini");
+    EXPECT_EQ(Open(), INVALID_DEVICE_HANDLE);
+    EXPECT_EQ(CurrentBoard(), nullptr);
+  }
 }
 
 TEST_F(HardwareFileBoard, WithoutAFileNothingIsPlugged) {

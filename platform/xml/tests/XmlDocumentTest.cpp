@@ -8,6 +8,7 @@
 #include "platform/ce/DevicePaths.h"
 #include "platform/xml/XmlDocument.h"
 
+#include "testing/EndlessFiles.h"
 #include "testing/ScratchFolder.h"
 
 using namespace platform;
@@ -157,4 +158,16 @@ TEST_F(XmlFileTest, LoadsDeviceFilesAndRefusesWhatItCannotOrShouldNotRead) {
   EXPECT_EQ(doc.LoadFile("\\AppFlash\\big.xml"), XmlLoadStatus::TooLarge);
   std::filesystem::resize_file(root_ / "AppFlash" / "big.xml", MaxXmlFileBytes);
   EXPECT_NE(doc.LoadFile("\\AppFlash\\big.xml"), XmlLoadStatus::TooLarge) << "the limit itself is allowed";
+}
+
+TEST_F(XmlFileTest, APipeOrADeviceNodeIsNoFileToLoad) {
+  // The open waited for ever on a pipe, and the zero device read on past the size cap.
+  std::filesystem::create_directories(root_ / "AppFlash");
+  const auto made = MakeEndlessFiles(root_ / "AppFlash" / "pipe.xml", root_ / "AppFlash" / "zero.xml");
+  ASSERT_FALSE(made.empty());
+  XmlDocument doc;
+  EXPECT_EQ(doc.LoadFile("\\AppFlash\\pipe.xml"), XmlLoadStatus::CannotOpen);
+  if (made.size() == 2) {
+    EXPECT_EQ(doc.LoadFile("\\AppFlash\\zero.xml"), XmlLoadStatus::CannotOpen);
+  }
 }

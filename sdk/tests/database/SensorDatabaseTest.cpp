@@ -5,6 +5,7 @@
 
 #include "sdk/tests/SdkFixture.h"
 #include "sdk/database/WideText.h"
+#include "testing/EndlessFiles.h"
 
 using namespace bexil;
 
@@ -286,6 +287,22 @@ TEST_F(SdkTest, BadFilesMadeFromTheSampleGiveTheirCodes) {
     EXPECT_EQ(QZOpen(0, Xml), c.code == QZ_OK ? 1 : 0);
     EXPECT_EQ(QZGetLastError(), c.code);
     if (c.check && c.code == QZ_OK) c.check(Database());
+    QZClose();
+  }
+}
+
+TEST_F(SdkTest, ASensorFileThatNeverEndsCannotBeLoaded) {
+  // QZOpen waited for ever on a pipe and read the zero device on past 1.5 GiB.
+  const std::filesystem::path file = platform::HostPath("\\AppFlash\\KestoCE\\sensor.xml");
+  std::filesystem::remove(file);
+  const auto made = MakeEndlessFiles(file, file.parent_path() / "zero.xml");
+  ASSERT_FALSE(made.empty());
+  EXPECT_EQ(QZOpen(0, Xml), 0);
+  EXPECT_EQ(QZGetLastError(), QZ_ERR_XMLLOAD);
+  QZClose();
+  if (made.size() == 2) {
+    EXPECT_EQ(QZOpen(0, u"\\AppFlash\\KestoCE\\zero.xml"), 0);
+    EXPECT_EQ(QZGetLastError(), QZ_ERR_XMLLOAD);
     QZClose();
   }
 }
