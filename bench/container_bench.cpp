@@ -6,6 +6,8 @@
 // plain write is shown with and without that flush.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -366,6 +368,59 @@ void BM_EmbeddedFileRead(benchmark::State& state) {
   SetBytes(state, kFileBytes);
 }
 BENCHMARK(BM_EmbeddedFileRead)->Arg(smStored)->Arg(smZippedFile)->Unit(benchmark::kMillisecond);
+
+// --- Zipped texts just under the cap of a part ---------------------------------------------
+// Eight zipped text parts of 255 MiB each in a small file: read as the activity reader reads a
+// section's lines. The texts of one file share one bound (256 MiB), so the later parts read as
+// missing. The peak is measured in a child process; peak_ratio is it over one part's size.
+
+double PeakRatioOfRead(const std::string& name, double partBytes) {
+  int out[2];
+  if (::pipe(out) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    {
+      tBinaryConfigFile f(name, false);
+      benchmark::DoNotOptimize(f.ReadSectionLines("Notes"));
+    }
+    ::getrusage(RUSAGE_SELF, &after);
+    const double grown = double(after.ru_maxrss - before.ru_maxrss) * 1024;
+    (void)!::write(out[1], &grown, sizeof grown);
+    ::_exit(0);
+  }
+  double grown = -1;
+  ::close(out[1]);
+  (void)!::read(out[0], &grown, sizeof grown);
+  ::close(out[0]);
+  ::waitpid(child, nullptr, 0);
+  return grown / partBytes;
+}
+
+void BM_ZippedTextPartsRead(benchmark::State& state) {
+  Root();
+  const int parts = static_cast<int>(state.range(0));
+  const std::size_t partBytes = std::size_t{255} << 20;
+  {
+    std::string text(partBytes, ' ');
+    for (std::size_t i = 0; i < text.size(); i += 61) text[i] = static_cast<char>('a' + i % 26);
+    tBinaryConfigFile f("\\texts.qxa", true);
+    f.BeginSection("Notes", -1);
+    for (int i = 0; i < parts; ++i) f.WriteCompressedText(text, false);
+    f.Close();
+  }
+  std::size_t read = 0;
+  for (auto _ : state) {
+    tBinaryConfigFile f("\\texts.qxa", false);
+    const auto lines = f.ReadSectionLines("Notes");
+    read = 0;
+    for (int i = 0; i < lines->Count(); ++i) read += lines->Get(i).size();
+  }
+  state.counters["parts_read"] = double(read) / double(partBytes);
+  state.counters["peak_ratio"] = PeakRatioOfRead("\\texts.qxa", double(partBytes));
+}
+BENCHMARK(BM_ZippedTextPartsRead)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // --- An embedded folder of many files in one folder ---------------------------------------
 // Opening such an activity extracts every file into a new folder of Temp: linear in the files

@@ -882,7 +882,11 @@ bool tBinaryConfigFile::ReadTextPart(const std::string& Section, int32_t PartInd
         SectionData.SetPosition(behind);
         ZipFailure(kZippedTextEntry, e.Operation());
       }
-      extracted = archive->ExtractToString(kZippedTextEntry, Text, zipper.MaxTextBytes);
+      // Every part counts against one bound for the file: eight parts just under the cap of
+      // one would take eight times its memory.
+      const uint64_t left = zipper.MaxTextBytes - std::min(zipper.MaxTextBytes, zipper.TextBytesTaken);
+      extracted = archive->ExtractToString(kZippedTextEntry, Text, left);
+      if (extracted) zipper.TextBytesTaken += Text.size();
     } catch (const platform::ZipError&) {
       extracted = false;
     } catch (const std::bad_alloc&) {

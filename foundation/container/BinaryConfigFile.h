@@ -28,8 +28,11 @@ class SafeFileWriter;
 struct tContainerZipper {
   platform::ZipNameCodec Names;
   platform::ZipLimits Limits;
-  // A zipped text larger than this reads as one that cannot be unzipped.
+  // The zipped texts of one file unpack to no more than this together (each part once it is
+  // read); a text beyond it reads as one that cannot be unzipped.
   uint64_t MaxTextBytes = uint64_t{256} << 20;
+  // What the texts read so far have taken of MaxTextBytes.
+  uint64_t TextBytesTaken = 0;
 };
 
 class tBinaryConfigFile : public tConfigFileBase {

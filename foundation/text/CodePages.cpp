@@ -192,7 +192,10 @@ void SetCharset(uint8_t charset) {
 
 std::string CodePageToUtf8(std::string_view text, const TCodePageTable* table) {
   const TCodePageTable& t = table ? *table : *Program().table;
-  std::string out(text.size() * 3, '\0');
+  // Measured first: three bytes for every byte would hold a long text three times over.
+  size_t length = 0;
+  for (unsigned char b : text) length += t[b] < 0x80 ? 1 : t[b] < 0x800 ? 2 : 3;
+  std::string out(length, '\0');
   char* o = out.data();
   for (unsigned char b : text) o = PutUtf8(o, t[b]);
   out.resize(static_cast<size_t>(o - out.data()));

@@ -617,6 +617,9 @@ bool ZipReader::ExtractToString(std::string_view entryName, std::string& bytes, 
   ZipEntry e;
   if (!state_->Locate(entryName, e)) return false;
   bytes.clear();
+  // One buffer of the size the entry states, when that is within the cap: no copies while it
+  // grows. An entry stating more fails at the cap.
+  if (e.Size <= maxBytes && e.Size <= bytes.max_size()) bytes.reserve(static_cast<std::size_t>(e.Size));
   std::uint64_t total = 0;
   state_->Inflate(e, maxBytes, total, [&](const char* data, std::size_t size) { bytes.append(data, size); });
   return true;

@@ -452,6 +452,31 @@ TEST_F(BinaryContainerTest, DamagedZippedTexts) {
   EXPECT_TRUE(messages_.empty());
 }
 
+TEST_F(BinaryContainerTest, ZippedTextsOfOneFileShareOneBound) {
+  // Each part was capped alone, so a small file of parts just under the cap took that many
+  // times its memory. Beyond the bound a part reads as one that cannot be unzipped.
+  const std::string part(400 << 10, 'x');
+  {
+    tBinaryConfigFile f("\\t.qxa", true);
+    f.BeginSection("T", -1);
+    f.WriteCompressedText(part, false);
+    f.WriteCompressedText(part, false);
+    f.WriteCompressedText(part, false);
+    f.WriteCompressedText("small", false);
+    f.Close();
+  }
+  tBinaryConfigFile r("\\t.qxa", false);
+  r.GetZipper().MaxTextBytes = 1 << 20;
+  const auto lines = r.ReadSectionLines("T");
+  ASSERT_EQ(lines->Count(), 4);
+  EXPECT_EQ(lines->Get(0), part);
+  EXPECT_EQ(lines->Get(1), part);
+  EXPECT_EQ(lines->Get(2), "") << "the third part would pass the bound";
+  EXPECT_EQ(lines->Get(3), "small") << "what is left of the bound still serves";
+  EXPECT_EQ(messages_, (std::vector<std::string>{
+                           "Internal error -- Not enough memory to read a long compressed text from file (T)"}));
+}
+
 TEST_F(BinaryContainerTest, ManySectionsReadInAnyOrder) {
   constexpr int count = 3000;
   {
