@@ -1,7 +1,10 @@
 #include "platform/xml/XmlDocument.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 #include <set>
+#include <string_view>
 #include <pugixml.hpp>
 
 #include "platform/ce/FileSystem.h"
@@ -66,6 +69,164 @@ std::string RepeatedAttribute(const pugi::xml_node& top) {
     return true;
   });
   return repeated;
+}
+
+bool IsXmlChar(std::uint32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// A control character that no XML text may hold, written as it is.
+bool IsForbiddenByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 0x20 && b != '\t' && b != '\n' && b != '\r';
+}
+
+void AppendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+bool IsNameByte(char c, bool first) {
+  const auto b = static_cast<unsigned char>(c);
+  if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_' || b == ':' || b >= 0x80) return true;
+  return !first && ((b >= '0' && b <= '9') || b == '.' || b == '-');
+}
+
+// The names of the general entities the document type declares (they are not expanded: no DTD
+// is processed, so their references stay as written).
+std::set<std::string, std::less<>> DeclaredEntities(const pugi::xml_document& document) {
+  std::set<std::string, std::less<>> names;
+  for (pugi::xml_node n = document.first_child(); n; n = n.next_sibling()) {
+    if (n.type() != pugi::node_doctype) continue;
+    const std::string_view text = n.value();
+    for (std::size_t at = text.find("<!ENTITY"); at != std::string_view::npos; at = text.find("<!ENTITY", at + 1)) {
+      std::size_t i = at + 8;
+      while (i < text.size() && IsXmlSpace(text[i])) ++i;
+      if (i == at + 8 || i >= text.size() || text[i] == '%') continue;
+      std::size_t end = i;
+      while (end < text.size() && IsNameByte(text[end], end == i)) ++end;
+      if (end > i) names.emplace(text.substr(i, end - i));
+    }
+  }
+  return names;
+}
+
+// The value with its references expanded: the five predefined entities and character references
+// to XML characters; references to declared entities stay as written. Anything else is not well
+// formed: `wrong` then says what, and the answer is empty.
+std::string Expanded(std::string_view raw, const std::set<std::string, std::less<>>& declared, std::string& wrong) {
+  std::string out;
+  out.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (IsForbiddenByte(c)) {
+      wrong = "a control character";
+      return {};
+    }
+    if (c != '&') {
+      out += c;
+      continue;
+    }
+    const std::size_t end = raw.find(';', i + 1);
+    const std::string_view ref = end == std::string_view::npos ? std::string_view() : raw.substr(i + 1, end - i - 1);
+    if (!ref.empty() && ref[0] == '#') {
+      const bool hex = ref.size() > 1 && ref[1] == 'x';
+      std::string_view digits = ref.substr(hex ? 2 : 1);
+      std::uint32_t code = 0;
+      bool valid = !digits.empty() && digits.size() <= 8;
+      for (char d : digits) {
+        int v = -1;
+        if (d >= '0' && d <= '9') v = d - '0';
+        else if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
+        else if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
+        if (v < 0) valid = false;
+        else code = code * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
+      }
+      if (!valid || !IsXmlChar(code)) {
+        wrong = "the character reference \"&" + std::string(ref) + ";\" names no XML character";
+        return {};
+      }
+      AppendUtf8(out, code);
+      i = end;
+      continue;
+    }
+    bool name = !ref.empty();
+    for (std::size_t k = 0; k < ref.size() && name; ++k) name = IsNameByte(ref[k], k == 0);
+    if (!name) {
+      wrong = "a \"&\" that starts no reference";
+      return {};
+    }
+    if (ref == "amp") out += '&';
+    else if (ref == "lt") out += '<';
+    else if (ref == "gt") out += '>';
+    else if (ref == "quot") out += '"';
+    else if (ref == "apos") out += '\'';
+    else if (declared.count(ref)) out.append(raw.substr(i, end - i + 1));
+    else {
+      wrong = "the entity \"&" + std::string(ref) + ";\" is not declared";
+      return {};
+    }
+    i = end;
+  }
+  return out;
+}
+
+// Expands the references of every text and attribute value; empty when the document is well
+// formed in them, else what is wrong.
+std::string ExpandReferences(pugi::xml_document& document) {
+  const auto declared = DeclaredEntities(document);
+  std::string wrong;
+  auto expand = [&](auto&& item) {
+    const std::string_view raw = item.value();
+    if (raw.find('&') == std::string_view::npos &&
+        std::find_if(raw.begin(), raw.end(), IsForbiddenByte) == raw.end())
+      return true;
+    const std::string value = Expanded(raw, declared, wrong);
+    if (!wrong.empty()) return false;
+    if (!item.set_value(value.c_str())) throw std::bad_alloc();
+    return true;
+  };
+  ForEachBelow(document, [&](pugi::xml_node node) {
+    if (node.type() == pugi::node_pcdata) return expand(node);
+    if (node.type() == pugi::node_cdata) {
+      const std::string_view raw = node.value();
+      if (std::find_if(raw.begin(), raw.end(), IsForbiddenByte) == raw.end()) return true;
+      wrong = "a control character";
+      return false;
+    }
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+      if (!expand(a)) return false;
+    return true;
+  });
+  return wrong;
+}
+
+// Whether the text, in the encoding the parser found, holds a 0 character: the parser's strings
+// end there, so what follows it would silently be lost.
+bool HoldsZeroCharacter(std::string_view text, pugi::xml_encoding encoding) {
+  std::size_t unit = 1;
+  if (encoding == pugi::encoding_utf16_le || encoding == pugi::encoding_utf16_be) unit = 2;
+  if (encoding == pugi::encoding_utf32_le || encoding == pugi::encoding_utf32_be) unit = 4;
+  for (std::size_t at = 0; at + unit <= text.size(); at += unit) {
+    bool zero = true;
+    for (std::size_t k = 0; k < unit && zero; ++k) zero = text[at + k] == '\0';
+    if (zero) return true;
+  }
+  return false;
 }
 
 // The nodes a query selects from `context`; nullopt when the query does not compile, needs a
@@ -176,8 +337,12 @@ XmlLoadStatus XmlDocument::LoadText(std::string_view text) {
   parseError_.clear();
   // The default set: no DOCTYPE node, no processing instructions or comments; white space
   // between elements is dropped.
+  // References are expanded after the parse, strictly: the parser leaves an undeclared entity
+  // as literal text and reads "&#0;" as the end of the text. The document type is kept only
+  // to know which entities it declares.
+  const unsigned options = (pugi::parse_default | pugi::parse_doctype) & ~pugi::parse_escapes;
   const pugi::xml_parse_result result =
-      impl_->document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
+      impl_->document.load_buffer(text.data(), text.size(), options, pugi::encoding_auto);
   if (!result) {
     impl_->document.reset();
     if (result.status == pugi::status_out_of_memory) return XmlLoadStatus::NoMemory;
@@ -199,6 +364,21 @@ XmlLoadStatus XmlDocument::LoadText(std::string_view text) {
     impl_->document.reset();
     parseError_ = "attribute \"" + repeated + "\" given twice";
     return XmlLoadStatus::ParseError;
+  }
+  if (HoldsZeroCharacter(text, result.encoding)) {
+    impl_->document.reset();
+    parseError_ = "a 0 character";
+    return XmlLoadStatus::ParseError;
+  }
+  try {
+    if (std::string wrong = ExpandReferences(impl_->document); !wrong.empty()) {
+      impl_->document.reset();
+      parseError_ = std::move(wrong);
+      return XmlLoadStatus::ParseError;
+    }
+  } catch (const std::bad_alloc&) {
+    impl_->document.reset();
+    return XmlLoadStatus::NoMemory;
   }
   return XmlLoadStatus::Ok;
 }

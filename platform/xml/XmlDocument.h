@@ -1,7 +1,10 @@
 #pragma once
 // The XML document object: load a file or a text, select single nodes and node lists by XPath,
 // read a node's text. Documents are parsed without a DTD and without external entities (only
-// the five predefined entities and character references are expanded). Values that a query
+// the five predefined entities and character references are expanded; references to entities
+// the document type declares stay as written). An undeclared entity, a reference to a character
+// XML does not allow, a bare "&" or a control character make the document not well formed.
+// Values that a query
 // compares with travel as XPath variables ($name), never as text inside the query, so that a
 // value holding quotes cannot change what the query selects.
 #include <cstddef>

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/ce/DevicePaths.h"
 #include "platform/xml/XmlDocument.h"
@@ -102,6 +103,25 @@ TEST(XmlDocument, NoDtdIsProcessedAndNoEntityIsFetched) {
   EXPECT_EQ(value.find("expanded"), std::string::npos);
   EXPECT_NE(value.find("&A"), std::string::npos) << "predefined and character references still work: " << value;
   std::filesystem::remove(secret);
+}
+
+TEST(XmlDocument, ReferencesAndCharactersMustBeWellFormed) {
+  // The parser took an undeclared entity as literal text and "&#0;" as the end of the text.
+  XmlDocument doc;
+  for (const std::string& bad : std::vector<std::string>{"<R><U>&deg;C</U></R>", "<R u=\"&deg;\"/>", "<R>&#0;</R>", "<R>a&#x0;b</R>",
+                                "<R>&#xD800;</R>", "<R>&#xFFFE;</R>", "<R>&#x110000;</R>", "<R>&#99999999999;</R>",
+                                "<R>&#;</R>", "<R>&#x;</R>", "<R>&#12a;</R>", "<R>fish & chips</R>", "<R>&amp</R>",
+                                "<R>&1;</R>", "<R a=\"&#1;\"/>", "<R>\x01</R>", "<R><![CDATA[\x02]]></R>",
+                                std::string("<R>a\0b</R>", 10)}) {
+    EXPECT_EQ(doc.LoadText(bad), XmlLoadStatus::ParseError) << bad;
+    EXPECT_FALSE(doc.ParseErrorText().empty()) << bad;
+    EXPECT_FALSE(doc.SelectSingleNode("//*")) << bad;
+  }
+  ASSERT_EQ(doc.LoadText("<R a=\"&quot;&#9;&apos;\">&lt;&gt;&amp;&#65;&#x42;&#xE9;&#x1F600;\t<![CDATA[&deg;]]></R>"),
+            XmlLoadStatus::Ok)
+      << doc.ParseErrorText();
+  EXPECT_EQ(doc.Root().Child("R").Text(), "<>&AB\xC3\xA9\xF0\x9F\x98\x80\t&deg;");
+  EXPECT_EQ(doc.Root().Child("R").Attribute("a"), "\"\t'") << "a character reference is not normalised";
 }
 
 TEST(XmlDocument, AFailedParseLeavesAnEmptyDocument) {
