@@ -222,6 +222,11 @@ bool LoadSettings() {
   s.ProgramFolder = platform::ProgramDevicePath();
   if (s.ProgramFolder.empty() || s.ProgramFolder.back() != '\\') s.ProgramFolder += '\\';
   SetProgramFolder(s.ProgramFolder);
+  // What saves killed in an earlier run left beside the settings files.
+  try {
+    platform::RemoveSafeWriteLeftovers(s.ProgramFolder);
+  } catch (const platform::PathError&) {
+  }
 
   const std::string product = s.ProgramFolder + kProductFileName;
   {

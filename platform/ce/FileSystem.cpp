@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -137,6 +139,58 @@ std::string RandomHex() {
 
 fs::path TempName(const fs::path& folder) { return folder / ("~kesto-" + RandomHex() + ".tmp"); }
 
+// The names TempName gives, and only those.
+bool IsTempName(std::string_view name) {
+  constexpr std::string_view prefix = "~kesto-", suffix = ".tmp";
+  if (name.size() != prefix.size() + 16 + suffix.size() || name.substr(0, prefix.size()) != prefix ||
+      name.substr(prefix.size() + 16) != suffix)
+    return false;
+  for (char c : name.substr(prefix.size(), 16))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+// Whether `name` still names the file open as fd.
+bool StillNamed(int fd, const fs::path& name) {
+  struct stat open, named;
+  return ::fstat(fd, &open) == 0 && ::lstat(name.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
+// A writer holds an exclusive lock on its temporary file from its creation until it is renamed
+// over the target: a temporary file of our pattern that can be locked has no writer any more
+// (a killed writer's lock died with it) and is removed. Nothing of another pattern is touched.
+void RemoveLeftoversIn(const fs::path& folder) {
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return;
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(d))
+    if (IsTempName(e->d_name)) names.emplace_back(e->d_name);
+  ::closedir(d);
+  for (const std::string& name : names) {
+    const fs::path path = folder / name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, path) &&
+        ::unlink(path.c_str()) == 0)
+      NoteHostEntryRemoved(path);
+    ::close(fd);
+  }
+}
+
+std::mutex gCleanedMutex;
+std::set<std::string> gCleanedFolders;
+
+// Once per folder and run: at its first safe write, or when the program asks at start.
+void RemoveLeftoversOnce(const fs::path& folder) {
+  {
+    std::lock_guard<std::mutex> lock(gCleanedMutex);
+    if (!gCleanedFolders.insert(folder.native()).second) return;
+  }
+  RemoveLeftoversIn(folder);
+}
+
 bool ProcFdAvailable() {
   static const bool available = ::access("/proc/self/fd", X_OK) == 0;
   return available;
@@ -196,13 +250,22 @@ public:
     if (::stat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
       Throw("the folder does not exist", ERROR_PATH_NOT_FOUND);
 
+    RemoveLeftoversOnce(folder_);
     if (ProcFdAvailable()) fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd_ < 0) {
+    if (fd_ >= 0) {
+      ::flock(fd_, LOCK_EX);  // no one else can reach an unnamed file
+    } else {
       for (int tries = 0; tries < 100 && fd_ < 0; ++tries) {
         fs::path name = TempName(folder_);
         fd_ = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
-          name_ = name;
+          // Between the creation and the lock a cleaner may have taken it for a leftover.
+          if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd_, name)) {
+            name_ = name;
+          } else {
+            ::close(fd_);
+            fd_ = -1;
+          }
         } else if (errno != EEXIST) {
           ThrowErrno(errno);
         }
@@ -253,8 +316,18 @@ public:
     }
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) ThrowErrno(errno);
-    if (::rename(name_.c_str(), target_.c_str()) != 0) ThrowErrno(errno);
+    // A second descriptor keeps the lock while the named file waits for its rename.
+    const int keeper = ::dup(fd);
+    if (::close(fd) != 0) {
+      if (keeper >= 0) ::close(keeper);
+      ThrowErrno(errno);
+    }
+    if (::rename(name_.c_str(), target_.c_str()) != 0) {
+      const int error = errno;
+      if (keeper >= 0) ::close(keeper);
+      ThrowErrno(error);
+    }
+    if (keeper >= 0) ::close(keeper);
     name_.clear();
     NoteHostEntryCreated(target_);
     // The rename is done; a folder that cannot be flushed does not undo it.
@@ -303,6 +376,15 @@ void SafeFileWriter::Write(const void* data, std::size_t size) { file_->Write(da
 void SafeFileWriter::Commit() { file_->Commit(); }
 
 void SafeFileWriter::Discard() noexcept { file_->Discard(); }
+
+void RemoveSafeWriteLeftovers(std::string_view folder) {
+  const fs::path host = HostPath(folder);
+  {
+    std::lock_guard<std::mutex> lock(gCleanedMutex);
+    gCleanedFolders.insert(host.native());
+  }
+  RemoveLeftoversIn(host);
+}
 
 void WriteFileSafely(std::string_view path, std::string_view bytes) {
   SafeFileWriter writer(path);

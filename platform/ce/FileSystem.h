@@ -114,6 +114,12 @@ private:
 // The whole file in one go, as SafeFileWriter writes it; raises FileError.
 void WriteFileSafely(std::string_view path, std::string_view bytes);
 
+// A safe write killed between naming its temporary file and the rename leaves a
+// "~kesto-*.tmp" beside the target. Each folder is cleared of such leftovers (files of exactly
+// that pattern that no live writer holds) at the first safe write into it in a run; this clears
+// a folder at once (the program's own folders at start).
+void RemoveSafeWriteLeftovers(std::string_view folder);
+
 // Test hook: safe writes fail as on a full disk. With failWrite n > 0 the n-th Write from now on
 // raises FileError (ERROR_DISK_FULL); with failCommit every Commit raises before the rename.
 // Either way the old file is kept. The default record turns the faults off again.

@@ -70,6 +70,15 @@ TEST_F(Startup, TheBuiltDeviceImageStartsWithEveryFieldAsShipped) {
 }
 
 // Each broken program folder stops the start with its own message; the local file is not touched.
+TEST_F(Startup, TheStartRemovesWhatKilledSavesLeftInTheProgramFolder) {
+  fs::copy(KESTO_DEVICE_DIR, root_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  SetSensorLibraryTextsOpener({});
+  std::ofstream(root_ / "AppFlash/KestoCE/~kesto-00000000deadbeef.tmp") << "[Preferences]";
+  ASSERT_TRUE(InitialiseSettings());
+  EXPECT_FALSE(fs::exists(root_ / "AppFlash/KestoCE/~kesto-00000000deadbeef.tmp"));
+  EXPECT_TRUE(fs::exists(root_ / "AppFlash/KestoCE/KestoLocal.ini"));
+}
+
 TEST_F(Startup, EachMissingPieceStopsTheStartWithItsMessage) {
   const std::string folderMissing = " cannot be found.";
   const struct Case {

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -282,6 +284,35 @@ TEST_F(DeviceRootTest, AWriterKilledBeforeItsCommitKeepsTheOldFile) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_EQ(Content("Data/r.qxr"), "old result");
   EXPECT_EQ(Names("Data"), (std::set<std::string>{"r.qxr"}));
+}
+
+TEST_F(DeviceRootTest, KilledSavesLeaveNothingBehindTheNextSaveIntoTheFolder) {
+  // A writer killed between naming its temporary file and the rename left it for good.
+  const std::string leftover = "~kesto-0123456789abcdef.tmp";
+  const std::string held = "~kesto-fedcba9876543210.tmp";
+  const std::set<std::string> others = {"~kesto-0123456789ABCDEF.tmp", "~kesto-1.tmp", "kesto-0123456789abcdef.tmp",
+                                        "~kesto-0123456789abcdef.tmp.bak", "notes.tmp"};
+  MakeFile("Data/" + leftover, "half");
+  MakeFile("Data/" + held, "in progress");
+  for (const std::string& name : others) MakeFile("Data/" + name, "other");
+  fs::create_directories(Host("Data/~kesto-aaaaaaaaaaaaaaaa.tmp"));
+  fs::create_symlink(Host("Data/notes.tmp"), Host("Data/~kesto-bbbbbbbbbbbbbbbb.tmp"));
+  // A live writer holds its temporary file locked.
+  const int live = ::open(Host("Data/" + held).c_str(), O_RDONLY);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+  MakeFile("Elsewhere/" + leftover, "half");
+
+  WriteFileSafely("\\Data\\s.ini", "new");
+  std::set<std::string> expected = others;
+  expected.insert({"s.ini", held, "~kesto-aaaaaaaaaaaaaaaa.tmp", "~kesto-bbbbbbbbbbbbbbbb.tmp"});
+  EXPECT_EQ(Names("Data"), expected);
+  EXPECT_EQ(Names("Elsewhere"), (std::set<std::string>{leftover})) << "only the folder saved into";
+  ::close(live);
+
+  // The program's own folders are cleared at start without a save.
+  RemoveSafeWriteLeftovers("\\Elsewhere");
+  EXPECT_TRUE(Names("Elsewhere").empty());
 }
 
 TEST_F(DeviceRootTest, FolderOperations) {
