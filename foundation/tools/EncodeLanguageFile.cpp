@@ -1,7 +1,9 @@
 // Build step: turns a plain language source (INI text, as edited and reviewed) into the
 // scrambled language file of the device image.
 //   EncodeLanguageFile <plain source> <scrambled file>
-// Comments and empty lines are dropped, as the device would drop them on loading.
+// Comments and empty lines are dropped, as the device would drop them on loading. The source is
+// UTF-8; the device reads the texts in the code page of the language's charset (text 20000 of
+// the source, the Western one without it), into which they are converted.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +13,8 @@
 
 #include "foundation/settings/EncodedFile.h"
 #include "foundation/settings/MemIniFile.h"
+#include "foundation/text/CodePages.h"
+#include "foundation/text/NumberText.h"
 #include "platform/rtl/StringList.h"
 
 namespace {
@@ -37,13 +41,20 @@ int main(int argc, char** argv) {
 
   TStringList lines;
   lines.SetText(text);
+  {
+    TMemIniFile source("");
+    source.SetStrings(lines);
+    int32_t charset = 0;
+    if (!TextToInt(source.ReadString("strings", "20000", "0"), charset) || charset < 0 || charset > 255) charset = 0;
+    SetCharset(static_cast<uint8_t>(charset));
+  }
   bool inSection = false;
   for (int i = 0; i < lines.Count(); ++i) {
-    const std::string& line = lines[i];
+    const std::string line = lines[i];
     const std::string where = "line " + std::to_string(i + 1) + ": ";
-    // The device reads the texts in the language's 8-bit code page; nothing converts them yet.
-    for (unsigned char c : line)
-      if (c >= 0x80) return Fail(source, where + "a non-ASCII character needs a conversion to the code page");
+    const std::string bytes = Utf8ToCodePage(line);
+    if (CodePageToUtf8(bytes) != line) return Fail(source, where + "a character that the code page lacks");
+    lines.Put(i, bytes);
     if (!line.empty() && line.front() == '[' && line.back() == ']') inSection = true;
     if (!inSection && !line.empty() && line.front() != ';')
       return Fail(source, where + "text before the first section would be lost");
