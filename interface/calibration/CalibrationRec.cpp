@@ -9,6 +9,9 @@
 
 bool CalibrationBypassEnabled = true;
 
+using calibration_detail::Finish;
+using calibration_detail::SegmentValue;
+
 namespace {
 
 constexpr int kMaxPoints = 16;
@@ -47,7 +50,7 @@ bool SplineFinite(const tCalibrationRec& Rec, int Segments) {
 
 // Into [Low, High). fmod rather than repeated steps: a far or infinite value would loop for
 // ever or lose every digit; an infinite one has no place in the period and gives NaN.
-double WrapIntoPeriod(double X, double Low, double High) {
+[[gnu::noinline]] double WrapIntoPeriod(double X, double Low, double High) {
   if (X >= Low && X < High) return X;
   if (!std::isfinite(X)) return NaN;
   const double period = High - Low;
@@ -57,23 +60,11 @@ double WrapIntoPeriod(double X, double Low, double High) {
   return wrapped >= High ? Low : wrapped;
 }
 
-// Types 0, 3 and 4: the segment k (1-based) that holds X, searched from the previous one.
-int FindSegment(tCalibrationRec& Rec, int Count, double X) {
-  const int last = Count - 1;
-  int k = std::clamp<int>(Rec.LastSegment, 1, last);
-  while (k < last && X > Rec.SortedX[k]) ++k;
-  while (k > 1 && X < Rec.SortedX[k - 1]) --k;
-  Rec.LastSegment = static_cast<int16_t>(k);
-  return k;
-}
-
-double ByFunction(tCalibrationRec& Rec, int Count, double x) {
+// Types 5 to 14, and types outside 0..14 (never ready): out of the way of the frequent types, so
+// that those need no stack frame.
+[[gnu::noinline]] double ByFormula(const tCalibrationRec& Rec, double x) {
   const double A = Rec.ACoef, B = Rec.BCoef, C = Rec.CCoef;
   switch (Rec.FunctionType) {
-    case 1:
-      return A * x + B;
-    case 2:
-      return (A * x + B) * x + C;
     case 5:
       return A * std::pow(x, B);
     case 6:
@@ -97,19 +88,23 @@ double ByFunction(tCalibrationRec& Rec, int Count, double x) {
       const double c = C * l;
       return 1.0 / (A + B * l + c * c * c);
     }
-    case 0:
-    case 3:
-    case 4: {
-      if (Count < 2) return NaN;
-      const int k = FindSegment(Rec, Count, x) - 1;
-      if (Rec.FunctionType == 0)
-        return Rec.PointY[k] +
-               (x - Rec.SortedX[k]) / (Rec.SortedX[k + 1] - Rec.SortedX[k]) * (Rec.PointY[k + 1] - Rec.PointY[k]);
-      const double d = x - Rec.SortedX[k];
-      return ((Rec.SplineC3[k] * d + Rec.SplineC2[k]) * d + Rec.SplineC1[k]) * d + Rec.SplineC0[k];
-    }
     default:
       return NaN;
+  }
+}
+
+inline double ByFunction(tCalibrationRec& Rec, int Count, double x) {
+  switch (Rec.FunctionType) {
+    case 0:
+    case 3:
+    case 4:
+      return Count < 2 ? NaN : SegmentValue(Rec, Count, x);
+    case 1:
+      return Rec.ACoef * x + Rec.BCoef;
+    case 2:
+      return (Rec.ACoef * x + Rec.BCoef) * x + Rec.CCoef;
+    default:
+      return ByFormula(Rec, x);
   }
 }
 
@@ -252,7 +247,7 @@ void PrepareCalibration(tCalibrationRec& Rec) {
   if (!std::isfinite(Rec.ACoef) || !std::isfinite(Rec.BCoef) || !std::isfinite(Rec.CCoef)) Rec.Status = 4;
 }
 
-double CalibratedValue(double X, tCalibrationRec* Rec, double Offset) {
+double calibration_detail::ConvertAny(double X, tCalibrationRec* Rec, double Offset) {
   if (std::isnan(X)) return X;
   if (!Rec || (Rec->Bypass != 0 && CalibrationBypassEnabled)) return X + Offset;
   if (Rec->Periodic != 0 && Rec->CalMaxX > Rec->CalMinX) X = WrapIntoPeriod(X, Rec->CalMinX, Rec->CalMaxX);
@@ -261,11 +256,7 @@ double CalibratedValue(double X, tCalibrationRec* Rec, double Offset) {
   // With traps masked an invalid operation, a division by zero or an overflow shows as a result
   // that is not finite.
   if (!std::isfinite(y) && std::isfinite(X)) y = count != 0 ? Rec->PointY[0] : Rec->CalMinY;
-  if (Rec->CutOnY != 0) {
-    if (y > Rec->CalMaxY) y = Rec->CalMaxY;
-    if (y < Rec->CalMinY) y = Rec->CalMinY;
-  }
-  return y + Rec->ShiftOffset + Offset;
+  return Finish(*Rec, y, Offset);
 }
 
 void BuildSimpleCalibration(std::unique_ptr<tCalibrationRec>& Rec, double X0, double X1, double Y0, double Y1) {

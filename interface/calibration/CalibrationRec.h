@@ -2,6 +2,7 @@
 // The raw-to-value calibration of a sensor: one byte-exact record that old calibration files
 // hold the first 1177 or 1179 bytes of, prepared once (sorted points, fitted coefficients or
 // spline, a status) and then evaluated for every reading without allocating.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -107,7 +108,7 @@ extern bool CalibrationBypassEnabled;
 // Sorts and cleans the points, fits, and sets Status, PointCount and LastSegment.
 void PrepareCalibration(tCalibrationRec& Rec);
 // One raw value through the record (nil: the identity), plus Offset. Writes only LastSegment.
-double CalibratedValue(double X, tCalibrationRec* Rec, double Offset);
+inline double CalibratedValue(double X, tCalibrationRec* Rec, double Offset);
 
 // The two-point line of a simple calibration, into Rec (made when nil); nothing for X0 = X1.
 void BuildSimpleCalibration(std::unique_ptr<tCalibrationRec>& Rec, double X0, double X1, double Y0, double Y1);
@@ -136,3 +137,66 @@ void SolveTridiagonal(int N, const double* Sub, const double* Diag, const double
                       double* Solution);
 // The point of the Bezier curve of the N points at parameter T; T comes back as its x.
 double BezierPoint(int N, double& T, const double* X, const double* Y);
+
+namespace calibration_detail {
+
+// Every type, status and flag.
+double ConvertAny(double X, tCalibrationRec* Rec, double Offset);
+
+// Types 0, 3 and 4: the segment k (1-based) that holds X, searched from the previous one.
+inline int FindSegment(tCalibrationRec& Rec, int Count, double X) {
+  const int last = Count - 1;
+  int k = Rec.LastSegment;
+  if (k < 1 || k > last) k = k < 1 ? 1 : last;
+  // Upwards while X lies beyond the segment's end, else downwards while it lies before its start:
+  // the same segment as searching up and then down, with one comparison each when it stays.
+  if (X > Rec.SortedX[k]) {
+    while (k < last && X > Rec.SortedX[k]) ++k;
+  } else {
+    while (k > 1 && X < Rec.SortedX[k - 1]) --k;
+  }
+  // Written only when it changes, so a slow signal does not wait for the previous store.
+  if (k != Rec.LastSegment) Rec.LastSegment = static_cast<int16_t>(k);
+  return k;
+}
+
+// Types 0, 3 and 4 with two to sixteen points.
+inline double SegmentValue(tCalibrationRec& Rec, int Count, double X) {
+  const int k = FindSegment(Rec, Count, X) - 1;
+  if (Rec.FunctionType == 0)
+    return Rec.PointY[k] +
+           (X - Rec.SortedX[k]) / (Rec.SortedX[k + 1] - Rec.SortedX[k]) * (Rec.PointY[k + 1] - Rec.PointY[k]);
+  const double d = X - Rec.SortedX[k];
+  return ((Rec.SplineC3[k] * d + Rec.SplineC2[k]) * d + Rec.SplineC1[k]) * d + Rec.SplineC0[k];
+}
+
+inline double Finish(const tCalibrationRec& Rec, double Y, double Offset) {
+  if (Rec.CutOnY != 0) {
+    if (Y > Rec.CalMaxY) Y = Rec.CalMaxY;
+    if (Y < Rec.CalMinY) Y = Rec.CalMinY;
+  }
+  return Y + Rec.ShiftOffset + Offset;
+}
+
+}  // namespace calibration_detail
+
+// Runs for every reading, so the frequent records are converted here, where the caller's loop
+// can take them in: a prepared line, table or spline without period or bypass whose result is
+// finite, evaluated as the general conversion evaluates them. NaN and infinite readings, and
+// every result that is not finite, take the general conversion.
+inline double CalibratedValue(double X, tCalibrationRec* Rec, double Offset) {
+  if (Rec && Rec->Status == 0 && Rec->Periodic == 0 && Rec->Bypass == 0) {
+    const int16_t type = Rec->FunctionType;
+    const int count = Rec->PointCount;
+    double y;
+    if (type == 1)
+      y = Rec->ACoef * X + Rec->BCoef;
+    else if ((type == 3 || type == 4 || type == 0) && count >= 2 && count <= 16)
+      y = calibration_detail::SegmentValue(*Rec, count, X);
+    else
+      return calibration_detail::ConvertAny(X, Rec, Offset);
+    if (std::isfinite(y)) [[likely]]
+      return calibration_detail::Finish(*Rec, y, Offset);
+  }
+  return calibration_detail::ConvertAny(X, Rec, Offset);
+}

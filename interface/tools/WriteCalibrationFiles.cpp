@@ -21,7 +21,7 @@ void WritePhCalibration() {
   rec->CalibrationId = 7;
   rec->NumPoints = 3;
   rec->FunctionType = 1;
-  const double volts[] = {1.96, 2.50, 3.22};
+  const double volts[] = {1.96, 2.50, 3.04};
   const double ph[] = {10.0, 7.0, 4.0};
   for (int i = 0; i < 3; ++i) {
     rec->PointX[i] = volts[i];
