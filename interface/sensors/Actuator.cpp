@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "document/settings/ProgramPaths.h"
+#include "foundation/collections/KestoObject.h"
 #include "foundation/collections/KestoStringList.h"
+#include "foundation/container/BinaryConfigFile.h"
 #include "foundation/container/BinaryRecords.h"
 #include "foundation/container/TemporaryFiles.h"
 #include "foundation/services/Paths.h"
@@ -271,22 +273,17 @@ void tActuator::Reader::ReadCalibrations() {
   main.Number = 1;
   main.ModeName = d.ModeName;
   main.ModeNameIndex = d.ModeNameIndex;
+  // A library number of its own, or the main calibration's text and number.
+  auto named = [&](const char* IndexKey, int32_t N, const char* LibrarySection, const std::string& MainText,
+                   int32_t MainIndex, std::string& Text, int32_t& Index) {
+    Index = Int("Calibration", Numbered(IndexKey, N), 0);
+    Text = CutUtf8(Index == 0 ? MainText : Library(LibrarySection, Index), 15);
+    if (Index == 0) Index = MainIndex;
+  };
   for (int32_t n = 2; n <= d.NumCalibrations; ++n) {
     tAdditonalCalibrationRec& c = d.Calibrations[n - 1];
-    c.QuantityIndex = Int("Calibration", Numbered("QuantityIndex", n), 0);
-    if (c.QuantityIndex == 0) {
-      c.Quantity = CutUtf8(d.Quantity, 15);
-      c.QuantityIndex = d.QuantityIndex;
-    } else {
-      c.Quantity = CutUtf8(Library("Quantity", c.QuantityIndex), 15);
-    }
-    c.UnitIndex = Int("Calibration", Numbered("UnitIndex", n), 0);
-    if (c.UnitIndex == 0) {
-      c.Unit = CutUtf8(d.Unit, 15);
-      c.UnitIndex = d.UnitIndex;
-    } else {
-      c.Unit = CutUtf8(Library("Unit", c.UnitIndex), 15);
-    }
+    named("QuantityIndex", n, "Quantity", d.Quantity, d.QuantityIndex, c.Quantity, c.QuantityIndex);
+    named("UnitIndex", n, "Unit", d.Unit, d.UnitIndex, c.Unit, c.UnitIndex);
     c.Min = Real("Calibration", Numbered("Min", n), 0);
     c.Max = Real("Calibration", Numbered("Max", n), 0);
     c.Decimals = Int("Calibration", Numbered("Decimals", n), 2);
@@ -576,6 +573,11 @@ bool tActuator::HasMeasuringMode(bool ExcludeCounter) const {
   for (const char* mode : {"ad-conversion", "frequency", "period", "peak-to-peak"})
     if (MeasuringModes->IndexOf(mode) >= 0) return true;
   return !ExcludeCounter && MeasuringModes->IndexOf("counter") >= 0;
+}
+
+void tActuator::WriteEmbedded(tBinaryConfigFile& File, const std::string& Prefix) const {
+  File.BeginSection(Prefix + "Description", -1);
+  if (!EmbeddedFileName.empty()) File.WriteFileItem("FileName", EmbeddedFileName, smStored, EmbeddedDescription, "", false);
 }
 
 void tActuator::FindCompatFileName() {

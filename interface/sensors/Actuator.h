@@ -10,6 +10,7 @@
 #include "interface/calibration/CalibrationRec.h"
 #include "platform/rtl/Object.h"
 
+class tBinaryConfigFile;
 class tKestoStringList;
 class TStringList;
 
@@ -141,6 +142,9 @@ public:
   void AddUse();
   void ReleaseUse();
   bool HasMeasuringMode(bool ExcludeCounter) const;
+  // Begins section Prefix + "Description" of a container being written, with the embedded
+  // description file when there is one.
+  void WriteEmbedded(tBinaryConfigFile& File, const std::string& Prefix) const;
   // Needs ids.ini: the version-5 file name of a library description, else ".".
   void FindCompatFileName();
 

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "data/activity/FAT.h"
 #include "document/settings/CommandLine.h"
 #include "document/settings/ProgramSettings.h"
 #include "foundation/services/Paths.h"
@@ -51,7 +52,10 @@ bool LoadSensorLibraryTexts(const std::string& FileName) {
   }
 }
 
-void InstallSensorLibraryTexts() { SetSensorLibraryTextsOpener(LoadSensorLibraryTexts); }
+void InstallSensorLibraryServices() {
+  SetSensorLibraryTextsOpener(LoadSensorLibraryTexts);
+  SetFileDisplayNameReader(ReadFileDisplayName);
+}
 
 tSenLaF* SensorLibraryTexts() { return gTexts.get(); }
 
@@ -143,7 +147,7 @@ std::bitset<256> ParseNumberSet(const std::string& Text) {
   return set;
 }
 
-std::string FileDisplayName(const std::string& Path) {
+std::string ReadFileDisplayName(const std::string& Path) {
   const std::string full = ExpandToFullPath(Path);
   const std::string ext = Extension(full);
   if (ext == ".QXA" || ext == ".QXR") return FileNameWithoutExt(full);

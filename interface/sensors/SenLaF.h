@@ -30,8 +30,9 @@ public:
 
 // Makes the program-wide texts from the file; false, and no texts, when it does not load.
 bool LoadSensorLibraryTexts(const std::string& FileName);
-// Makes LoadSensorLibraryTexts the opener that the start-up calls for the library texts.
-void InstallSensorLibraryTexts();
+// Makes LoadSensorLibraryTexts the opener that the start-up calls for the library texts, and
+// ReadFileDisplayName the reader behind the element tables' FileDisplayName.
+void InstallSensorLibraryServices();
 // Nil before loading.
 tSenLaF* SensorLibraryTexts();
 // Program end, tests.
@@ -57,6 +58,7 @@ std::string DescriptionHintText(const tActuator& Description, bool BrandFirst, b
 std::string TranslateBoxText(const std::string& Text);
 // Numbers 1..255 found in the text, with 0; an empty text is every number.
 std::bitset<256> ParseNumberSet(const std::string& Text);
-// The name a document list shows for a file: activities and results by file name, interface
-// descriptions by their own or their library name; empty for any other file.
-std::string FileDisplayName(const std::string& Path);
+// The name a document list shows for a file (FileDisplayName of the element tables, once
+// installed): activities and results by file name, interface descriptions by their own or their
+// library name; empty for any other file.
+std::string ReadFileDisplayName(const std::string& Path);

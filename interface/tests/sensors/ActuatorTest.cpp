@@ -8,7 +8,9 @@
 #include <tuple>
 #include <utility>
 
+#include "foundation/collections/KestoObject.h"
 #include "foundation/collections/KestoStringList.h"
+#include "foundation/container/BinaryConfigFile.h"
 #include "foundation/services/Paths.h"
 #include "interface/tests/sensors/SensorFixture.h"
 
@@ -445,6 +447,32 @@ TEST_F(ActuatorTest, DescriptionsInsideOtherFiles) {
   }
   EXPECT_EQ(LoadSensorDescription("/1:", "\\Elsewhere\\none.ini", true), nullptr);
   EXPECT_EQ(SensorLoadError, 5);
+}
+
+TEST_F(ActuatorTest, TheEmbeddedDescriptionFileIsWrittenWithItsVersion) {
+  Write("Elsewhere/OWN.SEN", "[Description]\r\nType=ANALOG\r\n");
+  fs::create_directories(root_ / "Elsewhere/Temp");
+  InitTempNames([] { return std::string("\\Elsewhere\\Temp"); }, "no name");
+  tActuator d(true), plain(true);
+  d.EmbeddedFileName = "\\Elsewhere\\OWN.SEN";
+  d.EmbeddedDescription = "3.1";
+  {
+    tBinaryConfigFile file("\\Elsewhere\\a.qxa", true);
+    d.WriteEmbedded(file, "/1:");
+    file.WriteString("Name", "x");
+    plain.WriteEmbedded(file, "/2:");
+    file.WriteString("Name", "y");
+    file.Close();
+  }
+  tBinaryConfigFile file("\\Elsewhere\\a.qxa", false);
+  ASSERT_TRUE(file.IsOpen);
+  EXPECT_EQ(file.ReadString("/1:Description", "Name", ""), "x");
+  EXPECT_EQ(file.ReadString("/2:Description", "Name", ""), "y");
+  EXPECT_EQ(file.ReadString("/2:Description", "FileName", "none"), "none");
+  const auto element = file.ReadFileDescription("/1:Description", "FileName");
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->Name(), "3.1");
+  InitTempNames(nullptr, "");
 }
 
 TEST_F(ActuatorTest, TheEmptyDescriptionAndCopies) {

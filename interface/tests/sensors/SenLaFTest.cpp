@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/activity/FAT.h"
 #include "document/settings/ProgramSettings.h"
 #include "interface/tests/sensors/SensorFixture.h"
 
@@ -23,6 +24,7 @@ protected:
   void TearDown() override {
     LocalTextHook = nullptr;
     SetSensorLibraryTextsOpener({});
+    SetFileDisplayNameReader({});
     SensorFixture::TearDown();
   }
 };
@@ -46,7 +48,7 @@ TEST_F(SenLaFTest, TheLibraryTextsOpenOnlyFromAReadableFile) {
   EXPECT_EQ(SensorLibraryTexts(), nullptr);
 
   // The start-up opens them through the installed opener.
-  InstallSensorLibraryTexts();
+  InstallSensorLibraryServices();
   EXPECT_TRUE(OpenSensorLibraryTexts("\\AppFlash\\KestoCE\\LIB-T.laf"));
   ASSERT_NE(SensorLibraryTexts(), nullptr);
   EXPECT_TRUE(SensorLibraryTexts()->Loaded);
@@ -166,6 +168,7 @@ TEST_F(SenLaFTest, NumberSets) {
 }
 
 TEST_F(SenLaFTest, DisplayNamesOfDocumentFiles) {
+  InstallSensorLibraryServices();
   Write("AppFlash/KestoCE/Boxes/named.box", "[Description]\r\nName=Own name\r\n");
   Write("AppFlash/KestoCE/Boxes/library.BOX", "[Description]\r\nNameIndex=7\r\nName=Own name\r\n");
   Write("AppFlash/KestoCE/Boxes/nothing.box", "[Other]\r\nName=x\r\n");
@@ -184,6 +187,7 @@ TEST_F(SenLaFTest, DisplayNamesOfDocumentFiles) {
                         Case{"\\DataFlash\\Projects\\EN\\QXAProject.qxs", ""},
                         Case{"\\DataFlash\\noext", ""}}) {
     EXPECT_EQ(FileDisplayName(c.Path), c.Name) << c.Path;
+    EXPECT_EQ(ReadFileDisplayName(c.Path), c.Name) << c.Path;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/activity/FAT.h"
 #include "document/settings/CommandLine.h"
 #include "document/settings/ProgramSettings.h"
 #include "foundation/services/MainWindowServices.h"
@@ -37,13 +38,14 @@ protected:
       };
     });
     SetCommandLine({"\\AppFlash\\KestoCE\\KestoBody"});
-    InstallSensorLibraryTexts();
+    InstallSensorLibraryServices();
     ASSERT_TRUE(LoadSettings()) << (Boxes.empty() ? "" : Boxes.back());
     ASSERT_NE(SensorLibraryTexts(), nullptr);
   }
 
   void TearDown() override {
     SetMissingLibraryTextObserver({});
+    SetFileDisplayNameReader({});
     ReleaseSensorLibraryTexts();
     ReleaseIdsIni();
     ResetProgramSettings();
