@@ -69,7 +69,7 @@ function(kesto_tests label)
   endif()
   set(exe ${label}_tests)
   add_executable(${exe} ${srcs})
-  target_link_libraries(${exe} PRIVATE ${K_DEPS} kesto_testing GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${exe} PRIVATE ${K_DEPS} kesto_test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${exe} PRIVATE
     KESTO_TEST_DATA="${K_DIR}/data"
     KESTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -81,6 +81,10 @@ function(kesto_tests label)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${label} ENVIRONMENT "${env}")
+  # The whole program in one process, in a random order, twice: no test may depend on another
+  # having run or not. scripts/test runs these after the others (label "shuffled").
+  add_test(NAME ${label}.WholeProgramShuffled COMMAND ${exe} --gtest_shuffle --gtest_repeat=2)
+  set_tests_properties(${label}.WholeProgramShuffled PROPERTIES LABELS shuffled ENVIRONMENT "${env}")
 endfunction()
 
 # kesto_benchmark(<name> <sources...> DEPS <libs...>)

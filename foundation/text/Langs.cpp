@@ -87,3 +87,8 @@ void LoadLanguageList(const std::string& SettingsFileName, const std::string& Fa
 
 tlangs* LanguageList() { return gLanguageList.get(); }
 int32_t DefaultLanguageIndex() { return gDefaultLanguageIndex; }
+
+void ReleaseLanguageList() {
+  gLanguageList.reset();
+  gDefaultLanguageIndex = -1;
+}

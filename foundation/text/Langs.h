@@ -39,3 +39,5 @@ void LoadLanguageList(const std::string& SettingsFileName, const std::string& Fa
 tlangs* LanguageList();
 // -1 before LoadLanguageList, a valid index of LanguageList() after it.
 int32_t DefaultLanguageIndex();
+// Frees the list: as before LoadLanguageList.
+void ReleaseLanguageList();

@@ -18,8 +18,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 
-// One GUI application for the whole program, on the offscreen platform; the font services
-// installed for every test.
+// One GUI application for the whole program, on the offscreen platform.
 class QtFontsEnvironment : public ::testing::Environment {
 public:
   void SetUp() override {
@@ -29,18 +28,22 @@ public:
     // CMake sets it too; the fonts must not depend on a display.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
-    SetFontServices(&platform::QtFonts());
   }
-  void TearDown() override { SetFontServices(nullptr); }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtFontsEnvironment);
+
+// The font services installed for each test.
+class QtFonts : public ::testing::Test {
+protected:
+  void SetUp() override { SetFontServices(&platform::QtFonts()); }
+};
 
 bool HasFamily(const std::string& face) {
   uint8_t charset = 1;
   return FontExists(face, charset);
 }
 
-TEST(QtFonts, FamiliesAndTheirCharsets) {
+TEST_F(QtFonts, FamiliesAndTheirCharsets) {
   const auto families = platform::QtFonts().FontFamilies();
   const auto dejavu = std::find_if(families.begin(), families.end(),
                                    [](const TFontFamily& f) { return f.FaceName == "DejaVu Sans"; });
@@ -58,7 +61,7 @@ TEST(QtFonts, FamiliesAndTheirCharsets) {
   EXPECT_FALSE(FontExists("No Such Face", any));
 }
 
-TEST(QtFonts, MissingFacesFallBack) {
+TEST_F(QtFonts, MissingFacesFallBack) {
   if (HasFamily("Arial") || HasFamily("Arial CE")) GTEST_SKIP() << "Arial is installed here";
   TLogFont record;
   record.CharSet = 238;
@@ -80,7 +83,7 @@ TEST(QtFonts, MissingFacesFallBack) {
   SetCharset(1);
 }
 
-TEST(QtFonts, Win32StyleMetrics) {
+TEST_F(QtFonts, Win32StyleMetrics) {
   const platform::HFONT font = CreateCharsetFont(-11, 0, 0, 0, 400, false, false, false, 0, 0, 0, 0, 0x22, "DejaVu Sans");
   ASSERT_NE(font, 0u);
   TTextMetric m;
@@ -113,7 +116,7 @@ TEST(QtFonts, Win32StyleMetrics) {
   EXPECT_FALSE(platform::QtFonts().FontOf(font, qfont));
 }
 
-TEST(QtFonts, ExtentsOnContexts) {
+TEST_F(QtFonts, ExtentsOnContexts) {
   platform::DeviceContext dc(120);
   EXPECT_EQ(PointsToPixels(dc.Handle(), 8), 13);
   EXPECT_EQ(PointsToPixels(0, 72), platform::ScreenPixelsPerInchY());

@@ -1,0 +1,47 @@
+#pragma once
+// A fresh device root for each test (see DeviceRoot.h), named after the test suite.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "testing/DeviceRoot.h"
+
+namespace harness {
+
+class DeviceRootTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    device_.emplace(test ? test->test_suite_name() : "test");
+    base_ = device_->Base();
+    root_ = device_->Root();
+  }
+  void TearDown() override { device_.reset(); }
+
+  std::filesystem::path Host(const std::string& relative) const { return device_->Host(relative); }
+  std::string Make(const std::string& relative, const std::string& bytes = "") const {
+    return device_->Make(relative, bytes);
+  }
+  std::string Bytes(const std::string& relative) const { return device_->Bytes(relative); }
+  std::set<std::string> Names(const std::string& relative) const { return device_->Names(relative); }
+  std::string MakeScrambled(const std::string& relative, std::string text) const {
+    return device_->MakeScrambled(relative, std::move(text));
+  }
+  void UseProgramFolder(const std::string& relative) const { device_->UseProgramFolder(relative); }
+
+  // Loads "K6-XX.LAF" made from the text at the root as the language file; "replace.ini" is
+  // written beside it first when given.
+  void LoadLanguage(const std::string& text, const std::string& replace = "");
+
+  // The scratch folder and the device root in it.
+  std::filesystem::path base_;
+  std::filesystem::path root_;
+
+private:
+  std::optional<DeviceRoot> device_;
+};
+
+}  // namespace harness

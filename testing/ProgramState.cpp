@@ -1,0 +1,92 @@
+#include "testing/ProgramState.h"
+
+#include "data/activity/ActivityServices.h"
+#include "data/formula/FormulaSyntax.h"
+#include "data/measurement/MeasureColl.h"
+#include "data/measurement/TimeUnits.h"
+#include "data/measurement/ValueColl.h"
+#include "data/tables/TableIdentifiers.h"
+#include "foundation/container/TemporaryFiles.h"
+#include "foundation/services/AngleMode.h"
+#include "foundation/services/ContextHelp.h"
+#include "foundation/services/MainWindowServices.h"
+#include "foundation/services/OneShotTimer.h"
+#include "foundation/services/Palette.h"
+#include "foundation/services/Paths.h"
+#include "foundation/services/SettingsServices.h"
+#include "foundation/settings/MDConstants.h"
+#include "foundation/text/CodePages.h"
+#include "foundation/text/FontServices.h"
+#include "foundation/text/LanTXTtype.h"
+#include "foundation/text/LanguageFile.h"
+#include "foundation/text/Langs.h"
+#include "foundation/text/NumberText.h"
+#include "platform/ce/DevicePaths.h"
+#include "platform/ce/LastError.h"
+#include "platform/rtl/Beep.h"
+#include "platform/win/Window.h"
+#include "sdk/api/QZDeviceContext.h"
+#include "sdk/bus/DriverAccess.h"
+#include "sdk/database/SensorDatabase.h"
+#include "testing/RecordingShell.h"
+
+namespace harness {
+
+void ResetProgramState() {
+  // The hardware library, as at load.
+  bexil::ResetLibraryState();
+  bexil::DriverClose();
+  bexil::SetSensorDatabaseFactory({});
+
+  // Data: no activity, no runs; the runs' notices go nowhere yet.
+  SetCurrentActivity(nullptr);
+  SetCurrentMeasurement(nullptr);
+  PreviousMeasurements()->Clear();
+  DataChanged = false;
+  ValueLimitWarned = false;
+  ReadingDurationUnit = 0;
+  IdentifierContext = TTableIdentifierContext();
+  FormulaErrorPosition = 0;
+  FormulaErrorCode = 0;
+
+  // The shell and its flags.
+  Shell().Reset();
+  InstallShellServices({});
+  SetMainWindowHandle(0);
+  MeasurementChangeFlag = true;
+  StopRequested = false;
+  QuickRun = false;
+  InterfaceNotListed = false;
+
+  // Foundation: texts, keywords, numbers, settings, files.
+  ReleaseLanguageFile();
+  SetShowTextNumbers(false);
+  ClearTextFound();
+  SetKeywordTexts(nullptr);
+  ReleaseLanguageList();
+  SetDecimalSeparator('.');
+  SetFPUControl(DefaultFPUControl);
+  SetCharset(1);
+  SetAngleMode(0, "deg", "rad");
+  SetProgramFolder("");
+  SetConstantTextSource(nullptr);
+  ShowHelp(0, 0, helpClose, 0);
+  SetHelpBookBasePath(0, "");
+  SetHelpBookBasePath(1, "");
+  SetHelpViewer("");
+  StopOneShotTimer();
+  SetDisplayFacts(10, 1, false);
+  SetFontServices(nullptr);
+  TemporaryFiles().Clear();
+  InitTempNames({}, "");
+
+  // Platform: the message queue, the beep, the device and program folders.
+  platform::ClearPostedMessages();
+  platform::SetPostHook(nullptr);
+  SetBeepHandler(nullptr);
+  platform::SetDeviceRoot({});
+  platform::SetProgramFolder({});
+  platform::SetLastError(0);
+}
+
+}  // namespace harness
