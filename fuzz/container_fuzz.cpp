@@ -7,8 +7,6 @@
 //
 // The seeds in fuzz/seeds/container are written by this program with the container's own
 // writer:   KESTO_WRITE_CONTAINER_SEEDS=<folder> container_fuzz
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,9 +32,11 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "foundation/container/TemporaryFiles.h"
+#include "testing/DeviceRoot.h"
 
 namespace {
 
+std::unique_ptr<harness::DeviceRoot> gDevice;
 std::filesystem::path gRoot;
 
 struct Record {
@@ -215,16 +216,11 @@ void WriteSeeds(const std::filesystem::path& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string folder = (std::filesystem::temp_directory_path() / "container-fuzz-XXXXXX").string();
-  if (!::mkdtemp(folder.data())) std::abort();
-  gRoot = folder;
-  platform::SetDeviceRoot(gRoot);
+  gDevice = std::make_unique<harness::DeviceRoot>("container-fuzz");
+  gRoot = gDevice->Root();
   std::filesystem::create_directories(gRoot / "Temp");
   InitTempNames([] { return std::string("\\Temp"); }, "No temporary name is free");
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(gRoot, ec);
-  });
+  std::atexit([] { gDevice.reset(); });
   if (const char* seeds = std::getenv("KESTO_WRITE_CONTAINER_SEEDS")) {
     try {
       WriteSeeds(seeds);

@@ -1,13 +1,12 @@
 // INI text from arbitrary bytes: parsing, every typed read, the settings reader on a file and
 // the scrambled loading. Serialising what was parsed and parsing it again must be stable.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "foundation/settings/ConfigFileObj.h"
@@ -17,9 +16,11 @@
 #include "foundation/settings/MemIniFile.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "testing/DeviceRoot.h"
 
 namespace {
 
+std::unique_ptr<harness::DeviceRoot> gDevice;
 std::filesystem::path gRoot;
 
 template <class Ini>
@@ -82,14 +83,9 @@ void ReadAsSettingsFile(const TStringList& lines) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string folder = (std::filesystem::temp_directory_path() / "ini-fuzz-XXXXXX").string();
-  if (!::mkdtemp(folder.data())) std::abort();
-  gRoot = folder;
-  platform::SetDeviceRoot(gRoot);
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(gRoot, ec);
-  });
+  gDevice = std::make_unique<harness::DeviceRoot>("ini-fuzz");
+  gRoot = gDevice->Root();
+  std::atexit([] { gDevice.reset(); });
   return 0;
 }
 

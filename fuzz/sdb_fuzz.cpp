@@ -1,7 +1,5 @@
 // The sensor description file from arbitrary bytes: the database's whole open sequence, then the
 // limits every table must keep whatever the file said, and lookups with ids taken from the input.
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -9,14 +7,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "platform/ce/DevicePaths.h"
 #include "sdk/database/SensorDatabase.h"
 #include "sdk/database/SensorValues.h"
+#include "testing/DeviceRoot.h"
 
 namespace {
 
+std::unique_ptr<harness::DeviceRoot> gDevice;
 std::filesystem::path gRoot;
 
 template <std::size_t N>
@@ -62,14 +63,9 @@ void CheckTables(const bexil::SensorDatabase& db) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string folder = (std::filesystem::temp_directory_path() / "sdb-fuzz-XXXXXX").string();
-  if (!::mkdtemp(folder.data())) std::abort();
-  gRoot = folder;
-  platform::SetDeviceRoot(gRoot);
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(gRoot, ec);
-  });
+  gDevice = std::make_unique<harness::DeviceRoot>("sdb-fuzz");
+  gRoot = gDevice->Root();
+  std::atexit([] { gDevice.reset(); });
   return 0;
 }
 

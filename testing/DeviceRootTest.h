@@ -2,6 +2,7 @@
 // A fresh device root for each test (see DeviceRoot.h), named after the test suite.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -15,7 +16,10 @@ class DeviceRootTest : public ::testing::Test {
 protected:
   void SetUp() override {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    device_.emplace(test ? test->test_suite_name() : "test");
+    std::string prefix = test ? test->test_suite_name() : "test";
+    for (char& c : prefix)
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
+    device_.emplace(prefix);
     base_ = device_->Base();
     root_ = device_->Root();
   }

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "foundation/settings/EncodedFile.h"
+
 namespace harness {
 
 std::string ShippedLanguageSource(const std::string& name) {
@@ -14,11 +16,13 @@ std::string ShippedLanguageSource(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteLanguageFiles(const DeviceRoot& root, const std::string& folder, const std::string& secondKeywords) {
-  const std::string prefix = folder.empty() ? std::string() : folder + "/";
-  root.MakeScrambled(prefix + "K6-EN.LAF", ShippedLanguageSource("K6-EN.ini"));
-  root.MakeScrambled(prefix + "VEM_EN.LAF", ShippedLanguageSource("VEM_EN.ini"));
-  root.MakeScrambled(prefix + "VEM_XX.LAF", secondKeywords);
+void WriteLanguageFiles(const std::filesystem::path& folder, const std::string& secondKeywords) {
+  const auto scrambled = [&](const char* name, std::string text) {
+    std::ofstream(folder / name, std::ios::binary) << ScrambledText(std::move(text));
+  };
+  scrambled("K6-EN.LAF", ShippedLanguageSource("K6-EN.ini"));
+  scrambled("VEM_EN.LAF", ShippedLanguageSource("VEM_EN.ini"));
+  scrambled("VEM_XX.LAF", secondKeywords);
 }
 
 namespace {

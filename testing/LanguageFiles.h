@@ -2,10 +2,9 @@
 // The language files of a test device: the shipped English sources, scrambled as the device
 // holds them, and the keyword words of the formula language in English and in a second
 // language "XX" whose words differ wherever they can and whose decimal separator is ",".
+#include <filesystem>
 #include <span>
 #include <string>
-
-#include "testing/DeviceRoot.h"
 
 namespace harness {
 
@@ -13,8 +12,8 @@ namespace harness {
 std::string ShippedLanguageSource(const std::string& name);
 
 // Writes "K6-EN.LAF" and "VEM_EN.LAF" from the shipped sources and "VEM_XX.LAF" from
-// secondKeywords into a folder of the root ("" the root itself).
-void WriteLanguageFiles(const DeviceRoot& root, const std::string& folder, const std::string& secondKeywords);
+// secondKeywords into a host folder.
+void WriteLanguageFiles(const std::filesystem::path& folder, const std::string& secondKeywords);
 
 struct TFormulaWord {
   int Number;

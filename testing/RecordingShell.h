@@ -56,6 +56,8 @@ public:
   void Reset();
   // The main window Install made; nil before.
   RecordingWindow* MainWindow() const { return window_.get(); }
+  // Frees the main window and leaves its handle installed, as at program end.
+  void FreeMainWindow() { window_.reset(); }
 
   // What the program showed.
   std::vector<TShownBox> Boxes;          // MessageBox

@@ -20,7 +20,7 @@
 #include "sdk/bus/DriverAccess.h"
 #include "sdk/database/SensorDatabase.h"
 
-#include "testing/ScratchFolder.h"
+#include "testing/DeviceRootTest.h"
 
 // Records the open sequence's steps; `fail` names the step that fails, `throws` makes it throw.
 struct DatabaseScript {
@@ -54,26 +54,23 @@ class ScriptedDatabase final : public bexil::SensorDatabase {
   std::shared_ptr<DatabaseScript> script_;
 };
 
-class SdkTest : public ::testing::Test {
+class SdkTest : public harness::DeviceRootTest {
  protected:
   static constexpr const char16_t* Xml = u"\\AppFlash\\KestoCE\\sensor.xml";
 
   void SetUp() override {
-    bexil::ResetLibraryState();
-    root_ = MakeScratchFolder("sdk");
+    DeviceRootTest::SetUp();
     std::filesystem::create_directories(root_ / "AppFlash" / "KestoCE");
     WriteXml(SampleXml());
-    platform::SetDeviceRoot(root_);
     MakeBoard({});
   }
 
   void TearDown() override {
+    // The library's context holds the fixture's board and clock.
     bexil::ResetLibraryState();
     bexil::DriverClose();
-    bexil::SetSensorDatabaseFactory({});
     installed_.reset();
-    platform::SetDeviceRoot({});
-    std::filesystem::remove_all(root_);
+    DeviceRootTest::TearDown();
   }
 
   void MakeBoard(platform::BoardConfig config) {
@@ -114,5 +111,4 @@ class SdkTest : public ::testing::Test {
 
  private:
   std::unique_ptr<platform::ScopedBoard> installed_;
-  std::filesystem::path root_;
 };

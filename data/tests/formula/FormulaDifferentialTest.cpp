@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/tests/formula/FormulaFixture.h"
+#include "foundation/services/AngleMode.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/tests/formula/FormulaFixture.h"
+#include "foundation/services/AngleMode.h"
 
 namespace {
 

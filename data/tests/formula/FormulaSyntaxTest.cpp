@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/tests/formula/FormulaFixture.h"
+#include "foundation/text/NumberText.h"
 
 namespace {
 

@@ -404,7 +404,7 @@ TEST_F(MeasureColl, EarlierRunsAnnounceTheirEndOnlyToALiveWindow) {
   // At program end the main window may be freed before the list: nothing may reach it.
   auto old = std::make_unique<TOldMeasurements>();
   old->Add(Named(""));
-  main_.reset();
+  harness::Shell().FreeMainWindow();
   old.reset();  // the sanitizer build reports any use of the freed window
 }
 

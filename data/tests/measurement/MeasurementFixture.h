@@ -1,26 +1,19 @@
 #pragma once
-// A recording main window, counted beeps, a recorded status line and a language file that
-// holds the limit warning; every global of the measurement store is reset after each test.
+// The recording shell with a main window that reads the run's notices, and a language file that
+// holds the limit warning.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/activity/ActivityServices.h"
-#include "platform/rtl/Beep.h"
-#include "platform/ce/DevicePaths.h"
-#include "foundation/settings/EncodedFile.h"
-#include "foundation/text/LanguageFile.h"
-#include "foundation/services/MainWindowServices.h"
 #include "data/measurement/MeasureColl.h"
+#include "foundation/services/MainWindowServices.h"
 #include "platform/win/Messages.h"
+#include "testing/DeviceRootTest.h"
 #include "testing/RecordingShell.h"
-#include "testing/ScratchFolder.h"
-#include "foundation/services/SettingsServices.h"
-#include "platform/win/Window.h"
 
 inline const std::string LimitText = "Too many values: the rest of the run is not kept";
 
@@ -38,9 +31,14 @@ inline std::ostream& operator<<(std::ostream& os, const TNotice& n) {
             << "}";
 }
 
-class RecordingMainWindow : public platform::Window {
+class RecordingMainWindow : public harness::RecordingWindow {
 public:
-  platform::LRESULT WndProc(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam) override {
+  std::vector<TNotice> Take() { return std::exchange(Notices, {}); }
+
+  std::vector<TNotice> Notices;
+
+protected:
+  void Received(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam) override {
     TNotice n{msg, wParam};
     if (msg == platform::WM_MEASUREMENT_ROWS) {
       const TMeasurementRows& rows = TMeasurementRowsPayload::Of(lParam);
@@ -48,12 +46,7 @@ public:
       n.Second = rows.Second;
     }
     Notices.push_back(n);
-    return 0;
   }
-
-  std::vector<TNotice> Take() { return std::exchange(Notices, {}); }
-
-  std::vector<TNotice> Notices;
 };
 
 inline TNotice Rows(platform::WPARAM kind, int32_t first, int32_t second) {
@@ -62,47 +55,18 @@ inline TNotice Rows(platform::WPARAM kind, int32_t first, int32_t second) {
 inline TNotice EarlierRuns(platform::WPARAM w) { return {platform::WM_EARLIER_RUNS_CHANGED, w}; }
 inline TNotice ResetNotice() { return {platform::WM_MEASUREMENT_RESET, 1}; }
 
-class MeasurementFixture : public ::testing::Test {
+class MeasurementFixture : public harness::DeviceRootTest {
 protected:
   void SetUp() override {
-    root_ = MakeScratchFolder("measure");
-    platform::SetDeviceRoot(root_);
-    SetProgramFolder("\\");
-    std::string text = "[strings]\r\n348=" + LimitText + "\r\n";
-    std::ofstream(root_ / "K6-XX.LAF", std::ios::binary) << ScrambledText(std::move(text));
-    ASSERT_TRUE(LoadLanguageFile("\\K6-XX.LAF"));
-
-    main_ = std::make_unique<RecordingMainWindow>();
-    SetMainWindowHandle(main_->Handle());
-    SetBeepHandler([this](unsigned type) { beeps_.push_back(type); });
-    harness::ChangeServices([this](TShellServices& s) {
-      s.StatusText = [this](const std::string& text) { status_.push_back(text); };
-    });
-    DataChanged = false;
-    ValueLimitWarned = false;
+    DeviceRootTest::SetUp();
+    UseProgramFolder("");
+    LoadLanguage("[strings]\r\n348=" + LimitText + "\r\n");
+    main_ = &static_cast<RecordingMainWindow&>(harness::Shell().Install({}, std::make_unique<RecordingMainWindow>()));
   }
 
-  void TearDown() override {
-    SetCurrentActivity(nullptr);
-    SetCurrentMeasurement(nullptr);
-    PreviousMeasurements()->Clear();
-    InstallShellServices({});
-    SetBeepHandler({});
-    SetMainWindowHandle(0);
-    main_.reset();
-    DataChanged = false;
-    ValueLimitWarned = false;
-    ReleaseLanguageFile();
-    SetProgramFolder("");
-    platform::SetDeviceRoot({});
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-
-  std::filesystem::path root_;
-  std::unique_ptr<RecordingMainWindow> main_;
-  std::vector<unsigned> beeps_;
-  std::vector<std::string> status_;
+  RecordingMainWindow* main_ = nullptr;  // the shell's
+  std::vector<unsigned>& beeps_ = harness::Shell().Beeps;
+  std::vector<std::string>& status_ = harness::Shell().StatusTexts;
 };
 
 // A box window whose positions a test fills in.

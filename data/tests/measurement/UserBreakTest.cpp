@@ -25,21 +25,12 @@ public:
 class UserBreak : public ::testing::Test {
 protected:
   void SetUp() override {
-    ClearPostedMessages();
-    StopRequested = false;
-    QuickRun = false;
-    harness::ChangeServices([this](TShellServices& s) {
+    harness::Shell().Install([this](TShellServices& s) {
       s.KeyState = [this](int key) { return key == 27 && escape_; };
       s.PrimaryButton = [this] { return stylus_; };
       s.EventLoop = [this] { ++eventLoopTurns_; };
       s.FlushInput = [this] { ++eventLoopFlushes_; };
     });
-  }
-  void TearDown() override {
-    InstallShellServices({});
-    ClearPostedMessages();
-    StopRequested = false;
-    QuickRun = false;
   }
 
   // Messages still queued, in order.

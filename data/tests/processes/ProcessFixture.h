@@ -56,9 +56,4 @@ protected:
     for (const auto& [n, word] : words) set->Texts[static_cast<size_t>(n)] = word;
     SetKeywordTexts(std::move(set));
   }
-  void TearDown() override {
-    SetKeywordTexts(nullptr);
-    SetProgramFolder("");
-    platform::SetDeviceRoot({});
-  }
 };

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/StringList.h"
 #include "data/tests/tables/TablesFixture.h"
+#include "foundation/text/NumberText.h"
 
 namespace {
 

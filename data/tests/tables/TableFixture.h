@@ -1,49 +1,33 @@
 #pragma once
 // Tables without the rest of the program: the shipped English keyword texts made current and a
 // second language "XX", an open activity whose tables a test registers, table objects bound to
-// column sets, a main window that records the table notices it receives, and a measurement run
-// that tests fill point by point.
+// column sets, the recording shell with a main window that reads the table notices it receives,
+// and a measurement run that tests fill point by point.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/activity/ActivityServices.h"
-#include "foundation/services/AngleMode.h"
-#include "data/tables/ColumnCollection.h"
-#include "platform/ce/DevicePaths.h"
-#include "foundation/settings/EncodedFile.h"
-#include "data/tables/FormulaColumns.h"
-#include "foundation/text/LanTXTtype.h"
-#include "data/tests/LanguageFiles.h"
-#include "foundation/text/LanguageFile.h"
-#include "foundation/services/MainWindowServices.h"
 #include "data/measurement/MeasureColl.h"
-#include "platform/win/Messages.h"
-#include "foundation/text/NumberText.h"
-#include "testing/RecordingShell.h"
-#include "testing/ScratchFolder.h"
-#include "foundation/services/SettingsServices.h"
-#include "data/tables/TableNotices.h"
 #include "data/measurement/TimeUnits.h"
-#include "platform/win/Window.h"
+#include "data/tables/ColumnCollection.h"
+#include "data/tables/FormulaColumns.h"
+#include "data/tables/TableNotices.h"
+#include "foundation/services/MainWindowServices.h"
+#include "foundation/text/LanTXTtype.h"
+#include "foundation/text/LanguageFile.h"
+#include "platform/win/Messages.h"
+#include "testing/DeviceRootTest.h"
+#include "testing/LanguageFiles.h"
+#include "testing/RecordingShell.h"
 
 // Keyword texts of a second language; the words differ from the English ones.
-inline const char* const TableSecondKeywords =
-    "[strings]\r\n"
-    "5=+\r\n6=-\r\n9=*\r\n10=/\r\n12=^\r\n14=kreiszahl\r\n21=(\r\n22=)\r\n44=,\r\n"
-    "46=quad\r\n47=wurzel\r\n48=expo\r\n49=lnat\r\n50=lg\r\n51=sinus\r\n52=kosinus\r\n53=tangens\r\n"
-    "54=arcsinus\r\n55=arckosinus\r\n56=arctangens\r\n57=ganz\r\n58=betrag\r\n64=zufall\r\n71=zelle\r\n"
-    "75=vorzeichen\r\n76=fakultaet\r\n77=kleinste\r\n78=groesste\r\n80=runde\r\n87=folge\r\n94=puls\r\n"
-    "95=pulsfolge\r\n101=zeile\r\n102=diff\r\n103=summe\r\n104=ableitung\r\n105=integral\r\n106=glatt\r\n"
-    "107=kurve\r\n108=g\r\n109=filtern\r\n110=S\r\n111=haeufigkeit\r\n112=glattableitung\r\n113=ableitung2\r\n"
-    "114=glattableitung2\r\n150=mikros\r\n151=millis\r\n152=sek\r\n153=minute\r\n154=stunde\r\n155=tag\r\n";
+inline const std::string TableSecondKeywords = harness::SecondKeywords(
+    "150=mikros\r\n151=millis\r\n152=sek\r\n153=minute\r\n154=stunde\r\n155=tag\r\n");
 
 // A table object: the column model knows tables only by their binding to a column set.
 class TableStandIn : public TObject {
@@ -84,59 +68,39 @@ struct TTableMessage {
   bool operator==(const TTableMessage&) const = default;
 };
 
-class TableMainWindow : public platform::Window {
+class TableMainWindow : public harness::RecordingWindow {
 public:
-  platform::LRESULT WndProc(platform::UINT msg, platform::WPARAM, platform::LPARAM lParam) override {
+  std::vector<TTableMessage> Take() { return std::exchange(Notices, {}); }
+  std::vector<TTableMessage> Notices;
+
+protected:
+  void Received(platform::UINT msg, platform::WPARAM, platform::LPARAM lParam) override {
     if (msg == platform::WM_TABLE_DATA_CHANGED || msg == platform::WM_ITEM_CHANGED ||
         msg == platform::WM_TABLE_COLUMNS_CHANGED)
-      Messages.push_back({msg, NoticeTable(lParam)});
-    return 0;
+      Notices.push_back({msg, NoticeTable(lParam)});
   }
-  std::vector<TTableMessage> Take() { return std::exchange(Messages, {}); }
-  std::vector<TTableMessage> Messages;
 };
 
-class TableFixture : public ::testing::Test {
+class TableFixture : public harness::DeviceRootTest {
 protected:
   void SetUp() override {
-    root_ = MakeScratchFolder("table");
-    platform::SetDeviceRoot(root_);
-    SetProgramFolder("\\");
-    WriteLanguageFiles(root_, TableSecondKeywords);
+    DeviceRootTest::SetUp();
+    UseProgramFolder("");
+    harness::WriteLanguageFiles(root_, TableSecondKeywords);
     ASSERT_TRUE(LoadLanguageFile("\\K6-EN.LAF"));
     Second = std::make_unique<lanTXTtype>("XX");
     ASSERT_TRUE(Second->Loaded);
-    previousTexts_ = SetKeywordTexts(std::make_unique<lanTXTtype>("EN"));
+    SetKeywordTexts(std::make_unique<lanTXTtype>("EN"));
     ASSERT_TRUE(CurrentKeywordTexts()->Loaded);
-    harness::ChangeServices([this](TShellServices& s) {
-      s.MessageBox = [this](platform::HWND, const std::string& text, const std::string&, uint32_t) {
-        Boxes.push_back(text);
-        return 1;
-      };
-    });
-    SetAngleMode(0, "deg", "rad");
-    main_ = std::make_unique<TableMainWindow>();
-    SetMainWindowHandle(main_->Handle());
+    main_ = &static_cast<TableMainWindow&>(harness::Shell().Install({}, std::make_unique<TableMainWindow>()));
     SetCurrentActivity(&Activity);
     SetCurrentMeasurement(std::make_unique<tMeasureColl>());
-    ReadingDurationUnit = 0;
   }
 
   void TearDown() override {
-    platform::ClearPostedMessages();
+    // The activity is the fixture's own.
     SetCurrentActivity(nullptr);
-    SetCurrentMeasurement(nullptr);
-    PreviousMeasurements()->Clear();
-    SetMainWindowHandle(0);
-    main_.reset();
-    InstallShellServices({});
-    SetKeywordTexts(std::move(previousTexts_));
-    ReleaseLanguageFile();
-    SetProgramFolder("");
-    platform::SetDeviceRoot({});
-    ReadingDurationUnit = 0;
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    DeviceRootTest::TearDown();
   }
 
   static tMeasureColl& Run() { return *CurrentMeasurement(); }
@@ -232,10 +196,6 @@ protected:
 
   TableActivity Activity;
   std::unique_ptr<lanTXTtype> Second;
-  std::vector<std::string> Boxes;
-  std::unique_ptr<TableMainWindow> main_;
-
-private:
-  std::filesystem::path root_;
-  std::unique_ptr<lanTXTtype> previousTexts_;
+  std::vector<harness::TShownBox>& Boxes = harness::Shell().Boxes;  // the message boxes shown
+  TableMainWindow* main_ = nullptr;                                 // the shell's
 };

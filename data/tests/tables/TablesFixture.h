@@ -1,8 +1,8 @@
 #pragma once
 // Tables inside an open activity: the activity owns its tables and diagrams and a box window
 // whose channel names and labels a test sets; the main window records every notice and keeps
-// the tables in step with the measurement as the real one does; the main window's channel
-// lookup, connector objects, message boxes and the manual-entry dialog answer from scripts.
+// the tables in step with the measurement as the real one does; the recording shell's channel
+// lookup, connector objects and message boxes and the manual-entry dialog answer from scripts.
 #include <deque>
 #include <map>
 #include <set>
@@ -68,11 +68,23 @@ inline TSeenNotice RowsNotice(platform::WPARAM kind, int32_t first, int32_t seco
   return {platform::WM_MEASUREMENT_ROWS, kind, nullptr, first, second};
 }
 
-class TablesMainWindow : public platform::Window {
+class TablesMainWindow : public harness::RecordingWindow {
 public:
   explicit TablesMainWindow(TTabDiagColl& ATables) : tables_(ATables) {}
 
-  platform::LRESULT WndProc(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam) override {
+  std::vector<TSeenNotice> Take() { return std::exchange(Notices, {}); }
+  // Only the notices of one message.
+  std::vector<TSeenNotice> Take(platform::UINT msg) {
+    std::vector<TSeenNotice> some;
+    for (const TSeenNotice& n : Take())
+      if (n.Msg == msg) some.push_back(n);
+    return some;
+  }
+
+  std::vector<TSeenNotice> Notices;
+
+protected:
+  void Received(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam) override {
     switch (msg) {
       case platform::WM_ITEM_CHANGED:
       case platform::WM_TABLE_DATA_CHANGED:
@@ -103,19 +115,7 @@ public:
         for (int32_t t = 0; t < tables_.Count; ++t) tables_.Table(t)->RecalcDerivedColumns(false);
         break;
     }
-    return 0;
   }
-
-  std::vector<TSeenNotice> Take() { return std::exchange(Notices, {}); }
-  // Only the notices of one message.
-  std::vector<TSeenNotice> Take(platform::UINT msg) {
-    std::vector<TSeenNotice> some;
-    for (const TSeenNotice& n : Take())
-      if (n.Msg == msg) some.push_back(n);
-    return some;
-  }
-
-  std::vector<TSeenNotice> Notices;
 
 private:
   TTabDiagColl& tables_;
@@ -129,39 +129,21 @@ struct TManualsShown {
 
 class TablesFixture : public TableFixture {
 protected:
-  struct TBox {
-    std::string Text;
-    std::string Caption;
-    uint32_t Flags;
-  };
-
   void SetUp() override {
     TableFixture::SetUp();
     SetCurrentActivity(&Acts);
     window_ = std::make_unique<TablesMainWindow>(Acts.Tables);
     SetMainWindowHandle(window_->Handle());
     harness::ChangeServices([this](TShellServices& s) {
-      s.MessageBox = [this](platform::HWND, const std::string& text, const std::string& caption, uint32_t flags) {
-        Shown.push_back({text, caption, flags});
-        if (Answers.empty()) return ModalResult::Ok;
-        const int32_t answer = Answers.front();
-        Answers.pop_front();
-        return answer;
-      };
-      s.ChannelInfo = [this](uint8_t kind, uint16_t number, const std::string&) {
-        const auto at = Infos.find({kind, number});
-        return at == Infos.end() ? TChannelInfo{} : at->second;
-      };
-      s.ChannelObject = [this](uint8_t position) -> TObject* {
-        return Connected.count(position) ? &connectedObject_ : nullptr;
-      };
       s.ChanDescriptionName = [this](const TChanDescription* source, bool) -> std::string {
         if (source->Kind == ChanKind::Sensor && source->Number == 0) return "Time";
         if (source->Kind == ChanKind::Sensor) return Acts.Box.ChannelName(static_cast<uint8_t>(source->Number));
         if (source->Kind == ChanKind::NamedChannel) return "Variable " + source->Name;
         return "????";
       };
-      s.ScreenCursor = [this](int32_t cursor) { Cursors.push_back(cursor); };
+      s.ChannelObject = [this](uint8_t position) -> TObject* {
+        return Connected.count(position) ? &connectedObject_ : nullptr;
+      };
       s.GetManualsDlg = [this](platform::HWND owner, const std::string& title, tOWLcollection& entries) {
         return std::make_unique<TScriptedManuals>(*this, owner, title, entries);
       };
@@ -171,10 +153,8 @@ protected:
   }
 
   void TearDown() override {
+    // The tables ask the activity while they go, and the window keeps them in step.
     Acts.Tables.FreeAll();
-    MeasurementChangeFlag = true;
-    InterfaceNotListed = false;
-    SetMainWindowHandle(main_->Handle());
     window_.reset();
     TableFixture::TearDown();
   }
@@ -202,11 +182,12 @@ protected:
   TablesMainWindow& Window() { return *window_; }
 
   TablesActivity Acts;
-  std::vector<TBox> Shown;
-  std::deque<int32_t> Answers;  // message-box answers in turn; none left: OK
-  std::map<std::pair<uint8_t, uint16_t>, TChannelInfo> Infos;
-  std::set<uint8_t> Connected;
-  std::vector<int32_t> Cursors;
+  // What the recording shell showed and how it answers.
+  std::vector<harness::TShownBox>& Shown = harness::Shell().Boxes;
+  std::deque<int32_t>& Answers = harness::Shell().Answers;  // message-box answers in turn; none left: OK
+  std::map<std::pair<uint8_t, uint16_t>, TChannelInfo>& Infos = harness::Shell().Channels;
+  std::vector<int32_t>& Cursors = harness::Shell().Cursors;
+  std::set<uint8_t> Connected;  // positions with a sensor object
   std::vector<TManualsShown> Manuals;
   std::deque<int32_t> ManualAnswers;  // dialog results in turn; none left: OK
 

@@ -1,6 +1,6 @@
 #pragma once
-// A fresh device root with a temporary folder for each container test, captured message
-// boxes, and builders for hand-made container bytes.
+// A fresh device root with a temporary folder for each container test, the recording shell,
+// and builders for hand-made container bytes.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -18,8 +18,9 @@
 #include "platform/rtl/StringList.h"
 #include "foundation/container/TemporaryFiles.h"
 
+#include "testing/DeviceRootTest.h"
 #include "testing/RecordingShell.h"
-#include "testing/ScratchFolder.h"
+#include "testing/StringLines.h"
 
 namespace container_test {
 
@@ -75,40 +76,13 @@ inline std::string Section(const std::string& name, const std::string& body, int
   return r + body;
 }
 
-class BinaryContainerTest : public ::testing::Test {
+class BinaryContainerTest : public harness::DeviceRootTest {
 protected:
   void SetUp() override {
-    root_ = MakeScratchFolder("container");
-    platform::SetDeviceRoot(root_);
+    DeviceRootTest::SetUp();
     std::filesystem::create_directories(root_ / "Temp");
     InitTempNames([] { return std::string("\\Temp"); }, "No temporary name is free");
-    harness::ChangeServices([this](TShellServices& s) {
-      s.ShowMessage = [this](const std::string& text) { messages_.push_back(text); };
-    });
-  }
-
-  void TearDown() override {
-    InstallShellServices({});
-    TemporaryFiles().Clear();
-    ::SetCharset(1);
-    platform::SetDeviceRoot({});
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-
-  // Writes bytes to a file of the root; answers its device path.
-  std::string Make(const std::string& name, const std::string& bytes) {
-    std::filesystem::create_directories((root_ / name).parent_path());
-    std::ofstream(root_ / name, std::ios::binary) << bytes;
-    std::string device = "\\" + name;
-    for (char& c : device)
-      if (c == '/') c = '\\';
-    return device;
-  }
-
-  std::string Bytes(const std::string& name) const {
-    std::ifstream in(root_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    harness::Shell().Install();
   }
 
   std::string HostBytes(const std::string& devicePath) const {
@@ -123,14 +97,10 @@ protected:
     return names;
   }
 
-  std::filesystem::path root_;
-  std::vector<std::string> messages_;
+  // The texts that ShowMessage showed.
+  std::vector<std::string>& messages_ = harness::Shell().Messages;
 };
 
-inline std::vector<std::string> LinesOf(const TStringList& l) {
-  std::vector<std::string> out;
-  for (int i = 0; i < l.Count(); ++i) out.push_back(l[i]);
-  return out;
-}
+using harness::LinesOf;
 
 }  // namespace container_test

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "foundation/services/ContextHelp.h"
-#include "foundation/tests/settings/IniTestRoot.h"
+#include "testing/DeviceRootTest.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class ContextHelpTest : public IniTestRoot {
+class ContextHelpTest : public harness::DeviceRootTest {
 protected:
   void SetUp() override {
-    IniTestRoot::SetUp();
+    harness::DeviceRootTest::SetUp();
     // The viewer notes each location it is asked to show, then stays open.
     const std::filesystem::path script = root_ / "viewer";
     std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << (root_ / "shown.txt").string()
@@ -26,14 +26,6 @@ protected:
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     std::filesystem::create_directory(root_ / "Help");
     Make("Help/Author.CHM", "book");
-  }
-
-  void TearDown() override {
-    ShowHelp(0, 0, helpClose, 0);
-    SetHelpBookBasePath(0, "");
-    SetHelpBookBasePath(1, "");
-    SetHelpViewer("");
-    IniTestRoot::TearDown();
   }
 
   // The locations shown so far, once the viewer has written the expected count.

@@ -13,7 +13,7 @@
 #include "platform/ce/FileSystem.h"
 #include "foundation/services/Paths.h"
 
-#include "testing/ScratchFolder.h"
+#include "testing/DeviceRootTest.h"
 
 namespace fs = std::filesystem;
 
@@ -75,32 +75,18 @@ TEST(Paths, Links) {
 }
 
 // A fresh device root for each test, with the program's temporary folder in it.
-class DeviceFiles : public ::testing::Test {
+class DeviceFiles : public harness::DeviceRootTest {
 protected:
   void SetUp() override {
-    base_ = MakeScratchFolder("paths");
-    root_ = base_ / "device";
+    DeviceRootTest::SetUp();
     fs::create_directories(root_ / "AppFlash" / "KestoCE");
-    platform::SetDeviceRoot(root_);
     InitTempNames([] { return std::string("\\AppFlash\\KestoCE\\Temp"); }, "No temporary name is free");
   }
-  void TearDown() override {
-    platform::SetDeviceRoot({});
-    std::error_code ec;
-    fs::permissions(base_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(base_, ec);
-  }
-  void MakeFile(const std::string& relative, const std::string& content = "x") {
-    fs::create_directories((root_ / relative).parent_path());
-    std::ofstream(root_ / relative, std::ios::binary) << content;
-  }
+  void MakeFile(const std::string& relative, const std::string& content = "x") { Make(relative, content); }
   bool Exists(const std::string& relative) const { return fs::exists(fs::symlink_status(root_ / relative)); }
-
-  fs::path base_, root_;
 };
 
 TEST(TempNames, NeedInitialisation) {
-  InitTempNames(nullptr, "");  // undoes what earlier tests in this process set up
   try {
     tempfilename("k6emb", ".tmp");
     ADD_FAILURE() << "no exception";

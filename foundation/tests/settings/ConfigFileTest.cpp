@@ -11,12 +11,13 @@
 
 #include "foundation/settings/ConfigFileObj.h"
 #include "platform/rtl/Exceptions.h"
-#include "foundation/tests/settings/IniTestRoot.h"
+#include "testing/DeviceRootTest.h"
+#include "testing/StringLines.h"
 #include "foundation/text/NumberText.h"
 
 namespace {
 
-class ConfigFile : public IniTestRoot {};
+class ConfigFile : public harness::DeviceRootTest {};
 
 TEST_F(ConfigFile, TypedReadsTakeTheDefault) {
   const std::string path = Make("box.ini",
@@ -97,7 +98,7 @@ TEST_F(ConfigFile, SectionLinesAndText) {
   TConfigFileObj f(path, false);
   auto lines = f.ReadSectionLines("TEXT");
   ASSERT_NE(lines, nullptr);
-  EXPECT_EQ(LinesOf(*lines), (std::vector<std::string>{"first", "", ";not a comment here", "  ", "k=v"}));
+  EXPECT_EQ(harness::LinesOf(*lines), (std::vector<std::string>{"first", "", ";not a comment here", "  ", "k=v"}));
   EXPECT_EQ(f.ReadSectionText("Text"), "first\r\n\r\n;not a comment here\r\n  \r\nk=v");
   auto empty = f.ReadSectionLines("Empty");
   ASSERT_NE(empty, nullptr);

@@ -4,22 +4,20 @@
 #include <vector>
 
 #include "foundation/settings/EncodedFile.h"
-#include "foundation/tests/settings/IniTestRoot.h"
+#include "testing/DeviceRootTest.h"
+#include "testing/StringLines.h"
 #include "foundation/text/LanguageFile.h"
 #include "foundation/settings/MDConstants.h"
 #include "foundation/text/NumberText.h"
+#include "platform/ce/DevicePaths.h"
 
 namespace {
 
-class Constants : public IniTestRoot {
+class Constants : public harness::DeviceRootTest {
 protected:
   void SetUp() override {
-    IniTestRoot::SetUp();
+    harness::DeviceRootTest::SetUp();
     SetConstantTextSource([](uint16_t n) { return "text " + std::to_string(n); });
-  }
-  void TearDown() override {
-    SetConstantTextSource(nullptr);
-    IniTestRoot::TearDown();
   }
 
   struct Row {
@@ -63,7 +61,7 @@ TEST_F(Constants, TypesGroupsAndOverrides) {
                          {"x", "12", "", "length", "My constants", -1},
                      }));
   auto names = c.SectionNames();
-  EXPECT_EQ(LinesOf(*names), (std::vector<std::string>{"Physics", "My constants", "Later"}));
+  EXPECT_EQ(harness::LinesOf(*names), (std::vector<std::string>{"Physics", "My constants", "Later"}));
   names->Clear();
   EXPECT_EQ(c.SectionNames()->Count(), 3);
 
@@ -95,10 +93,6 @@ TEST_F(Constants, MissingFileAndHugeCounts) {
 class DeviceImage : public ::testing::Test {
 protected:
   void SetUp() override { platform::SetDeviceRoot(KESTO_DEVICE_DIR); }
-  void TearDown() override {
-    platform::SetDeviceRoot({});
-    SetConstantTextSource(nullptr);
-  }
 };
 
 TEST_F(DeviceImage, ShippedConstants) {
@@ -122,7 +116,7 @@ TEST_F(DeviceImage, ShippedConstants) {
   }
   EXPECT_EQ(c.Items(3)->Value, "8.314462618");
   EXPECT_EQ(c.Items(3)->Quantity, "Molar gas constant");
-  EXPECT_EQ(LinesOf(*c.SectionNames()), (std::vector<std::string>{"Predefined Constants"}));
+  EXPECT_EQ(harness::LinesOf(*c.SectionNames()), (std::vector<std::string>{"Predefined Constants"}));
 
   EXPECT_EQ(english.ReadString("strings", "20000", ""), "0");
 }

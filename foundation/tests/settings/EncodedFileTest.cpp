@@ -5,17 +5,18 @@
 
 #include "foundation/settings/EncodedFile.h"
 #include "platform/rtl/Exceptions.h"
-#include "foundation/tests/settings/IniTestRoot.h"
+#include "testing/DeviceRootTest.h"
+#include "testing/StringLines.h"
 #include "platform/rtl/StringList.h"
 
 namespace {
 
-class EncodedFileTest : public IniTestRoot {
+class EncodedFileTest : public harness::DeviceRootTest {
 protected:
   std::vector<std::string> Sections(const TMemIniFile& ini) {
     TStringList l;
     ini.ReadSections(l);
-    return LinesOf(l);
+    return harness::LinesOf(l);
   }
 };
 
@@ -103,7 +104,7 @@ TEST_F(EncodedFileTest, EdgeCases) {
 
   TMyStringList loaded;
   loaded.LoadFromFile("\\b.LAF");
-  EXPECT_EQ(LinesOf(loaded), (std::vector<std::string>{"[s]", "1=Jello world"}));
+  EXPECT_EQ(harness::LinesOf(loaded), (std::vector<std::string>{"[s]", "1=Jello world"}));
 }
 
 TEST_F(EncodedFileTest, FailedSaveKeepsTheOldFile) {

@@ -10,7 +10,8 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "foundation/collections/HashedStringList.h"
-#include "foundation/tests/settings/IniTestRoot.h"
+#include "testing/DeviceRootTest.h"
+#include "testing/StringLines.h"
 #include "foundation/settings/KestoIniFile.h"
 #include "foundation/settings/MemIniFile.h"
 #include "foundation/text/NumberText.h"
@@ -31,7 +32,7 @@ std::unique_ptr<Ini> IniOf(const std::string& text) {
 std::vector<std::string> Serialised(const TMemIniFile& ini) {
   TStringList l;
   ini.GetStrings(l);
-  return LinesOf(l);
+  return harness::LinesOf(l);
 }
 
 TEST(StringHash, HashAndChains) {
@@ -83,7 +84,7 @@ TEST(HashedStringList, LookupsFollowEveryChange) {
   EXPECT_EQ(l.IndexOfName("Key"), 0);
 }
 
-class MemIniLoad : public IniTestRoot {};
+class MemIniLoad : public harness::DeviceRootTest {};
 
 TEST_F(MemIniLoad, FileFormsAndHeaders) {
   struct Case {
@@ -133,7 +134,7 @@ TEST(MemIniFile, SectionsAndKeys) {
 
   TStringList sections;
   ini->ReadSections(sections);
-  EXPECT_EQ(LinesOf(sections), (std::vector<std::string>{"main", "Main"}));
+  EXPECT_EQ(harness::LinesOf(sections), (std::vector<std::string>{"main", "Main"}));
 
   auto one = IniOf("[S]\nKey = 1\nEmpty=\na=1\nA=2\nnoequals\n");
   EXPECT_EQ(one->ReadString("s", "Empty", "d"), "");
@@ -141,9 +142,9 @@ TEST(MemIniFile, SectionsAndKeys) {
   one->WriteString("S", "a", "3");  // replaces the later line
   TStringList values;
   one->ReadSectionValues("S", values);
-  EXPECT_EQ(LinesOf(values), (std::vector<std::string>{"Key = 1", "Empty=", "a=1", "a=3", "noequals"}));
+  EXPECT_EQ(harness::LinesOf(values), (std::vector<std::string>{"Key = 1", "Empty=", "a=1", "a=3", "noequals"}));
   one->ReadSection("S", values);
-  EXPECT_EQ(LinesOf(values), (std::vector<std::string>{"Key ", "Empty", "a", "a", ""}));
+  EXPECT_EQ(harness::LinesOf(values), (std::vector<std::string>{"Key ", "Empty", "a", "a", ""}));
 
   one->WriteString("New", "x", "y");
   one->DeleteKey("S", "Empty");
@@ -290,7 +291,7 @@ TEST(MemIniFile, BinaryStreams) {
   EXPECT_EQ(ini.ReadBinaryStream("b", "none", target), 0);
 }
 
-class MemIniSave : public IniTestRoot {};
+class MemIniSave : public harness::DeviceRootTest {};
 
 TEST_F(MemIniSave, PlainAndKeptLines) {
   const std::string text = "[A]\r\n;comment\r\nk=1\r\n\r\n[B]\r\n\r\nx=2\r\n";
@@ -324,7 +325,7 @@ TEST(KestoIniFile, RawSections) {
   auto ini = IniOf<TKestoIniFile>("[T]\nline 1\n\n;c\n  \n\n\n[E]\n\n\n[K]\nk=1\n");
   TStringList lines;
   ini->ReadRawSection("t", lines, true);
-  EXPECT_EQ(LinesOf(lines), (std::vector<std::string>{"line 1", "", ";c", "  "}));
+  EXPECT_EQ(harness::LinesOf(lines), (std::vector<std::string>{"line 1", "", ";c", "  "}));
   ini->ReadRawSection("T", lines, false);
   EXPECT_EQ(lines.Count(), 6);
   ini->ReadRawSection("E", lines, true);

@@ -65,10 +65,10 @@ protected:
   void SetUp() override {
     fake_.families = {{"Arial CE", {238}, 238}, {"Tahoma", {0, 238, 204}, 0}, {"Sans", {0}, 0},
                       {"Kyrill CYR", {204}, 204}, {"Arial", {0}, 0}};
-    previous_ = SetFontServices(&fake_);
+    SetFontServices(&fake_);
   }
   void TearDown() override {
-    SetFontServices(previous_);
+    SetFontServices(nullptr);
     EXPECT_TRUE(fake_.live.empty()) << "a probe font was not deleted";
   }
 
@@ -85,7 +85,6 @@ protected:
   }
 
   FakeFonts fake_;
-  TFontServices* previous_ = nullptr;
 };
 
 TEST_F(Fonts, FaceFallbacks) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/text/KeywordScanner.h"
+#include "foundation/text/LanTXTtype.h"
 #include "foundation/tests/text/LanguageFixture.h"
 #include "foundation/text/NumberText.h"
 

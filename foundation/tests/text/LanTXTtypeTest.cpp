@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text/LanTXTtype.h"
 #include "foundation/tests/text/LanguageFixture.h"
 #include "foundation/text/Langs.h"
 #include "foundation/text/NumberText.h"
@@ -97,13 +98,7 @@ TEST_F(LanTXTtypeTest, MakingASetCurrentSetsTheSeparatorAndTheColumnLabels) {
 
 TEST_F(LanTXTtypeTest, UseKeywordLanguageSwitchesOrTellsTheUser) {
   LoadLanguage("[strings]\r\n432=No keywords\r\n");
-  std::vector<std::string> shown;
-  harness::ChangeServices([&](TShellServices& s) {
-    s.MessageBox = [&](platform::HWND, const std::string& text, const std::string& caption, uint32_t flags) {
-      shown.push_back(text + "|" + caption + "|" + std::to_string(flags));
-      return 1;
-    };
-  });
+  harness::Shell().Install();
 
   ASSERT_TRUE(UseKeywordLanguage("XX"));
   lanTXTtype* current = CurrentKeywordTexts();
@@ -114,6 +109,9 @@ TEST_F(LanTXTtypeTest, UseKeywordLanguageSwitchesOrTellsTheUser) {
   EXPECT_EQ(CurrentKeywordTexts(), current);
 
   EXPECT_FALSE(UseKeywordLanguage("NO"));
+  std::vector<std::string> shown;
+  for (const harness::TShownBox& box : harness::Shell().Boxes)
+    shown.push_back(box.Text + "|" + box.Caption + "|" + std::to_string(box.Flags));
   EXPECT_EQ(shown, std::vector<std::string>{"VEM_NO.LAF|No keywords|0"});
   EXPECT_EQ(CurrentKeywordTexts(), current);
   EXPECT_EQ(ProgramDecimalSeparator(), ',');

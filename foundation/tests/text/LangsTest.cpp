@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "foundation/tests/settings/IniTestRoot.h"
+#include "testing/DeviceRootTest.h"
 #include "foundation/text/Langs.h"
 
 namespace {
 
-using LangsTest = IniTestRoot;
+using LangsTest = harness::DeviceRootTest;
 
 std::vector<std::string> LongNames() {
   std::vector<std::string> names;

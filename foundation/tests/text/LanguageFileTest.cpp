@@ -6,6 +6,7 @@
 
 #include "foundation/text/CodePages.h"
 #include "platform/rtl/Exceptions.h"
+#include "foundation/text/LanguageFile.h"
 #include "foundation/tests/text/LanguageFixture.h"
 
 namespace {

@@ -62,12 +62,6 @@ protected:
     platform::SetDeviceRoot(KESTO_DEVICE_DIR);
     SetProgramFolder(ProgramPath);
   }
-  void TearDown() override {
-    ReleaseLanguageFile();
-    SetKeywordTexts(nullptr);
-    SetProgramFolder("");
-    platform::SetDeviceRoot({});
-  }
 };
 
 TEST_F(ShippedTexts, EveryTextTheProgramUsesIsInTheEnglishFiles) {

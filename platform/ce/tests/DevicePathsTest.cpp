@@ -1,7 +1,15 @@
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "platform/ce/tests/DeviceRootFixture.h"
+#include <filesystem>
+#include <fstream>
+
+#include "platform/ce/DevicePaths.h"
 #include "platform/ce/FileSystem.h"
+#include "testing/DeviceRootTest.h"
+
+namespace fs = std::filesystem;
+using harness::DeviceRootTest;
 
 using platform::DevicePath;
 using platform::HostPath;
@@ -32,7 +40,7 @@ private:
 }  // namespace
 
 TEST_F(DeviceRootTest, PartsAreFoundWithoutCaseAndNewPartsKeepTheirCase) {
-  MakeFile("DataFlash/Projects/Lab1.qxa", "x");
+  Make("DataFlash/Projects/Lab1.qxa", "x");
   const struct {
     const char* device;
     const char* host;
@@ -50,15 +58,15 @@ TEST_F(DeviceRootTest, PartsAreFoundWithoutCaseAndNewPartsKeepTheirCase) {
 }
 
 TEST_F(DeviceRootTest, AnExactNameWinsOverOtherSpellings) {
-  MakeFile("Data/a.txt");
-  MakeFile("Data/A.txt");
+  Make("Data/a.txt");
+  Make("Data/A.txt");
   EXPECT_EQ(HostPath("\\Data\\a.txt"), Host("Data/a.txt"));
   EXPECT_EQ(HostPath("\\Data\\A.txt"), Host("Data/A.txt"));
   EXPECT_EQ(HostPath("\\Data\\A.TXT"), Host("Data/A.txt"));  // first in byte order, every time
 }
 
 TEST_F(DeviceRootTest, PathsThatLeaveTheRootOrNameHostStateAreRefused) {
-  MakeFile("DataFlash/a.txt");
+  Make("DataFlash/a.txt");
   for (const char* path : {"\\..", "..\\x", "\\DataFlash\\..\\..\\etc\\passwd", "/a/../../b", "\\.kesto\\locks",
                            "\\.KESTO", "\\DataFlash\\a*.txt", "\\DataFlash\\a:b", "\\a\x01z"}) {
     try {
@@ -77,7 +85,7 @@ TEST_F(DeviceRootTest, SymbolicLinksCannotLeadOutOfTheRoot) {
   const fs::path outside = base_ / "outside";
   fs::create_directories(outside);
   std::ofstream(outside / "secret") << "s";
-  MakeFile("DataFlash/Projects/a.qxa", "a");
+  Make("DataFlash/Projects/a.qxa", "a");
   fs::create_directory_symlink(outside, Host("Out"));
   fs::create_directory_symlink("../../" + outside.filename().string(), Host("DataFlash/Rel"));
   fs::create_symlink(outside / "created-through-link", Host("Dangling"));
@@ -95,7 +103,7 @@ TEST_F(DeviceRootTest, SymbolicLinksCannotLeadOutOfTheRoot) {
 }
 
 TEST_F(DeviceRootTest, HostPathsConvertBackToDevicePaths) {
-  MakeFile("AppFlash/KestoCE/Kesto.ini");
+  Make("AppFlash/KestoCE/Kesto.ini");
   EXPECT_EQ(DevicePath(Host("AppFlash/KestoCE/Kesto.ini")), "\\AppFlash\\KestoCE\\Kesto.ini");
   EXPECT_EQ(DevicePath(Host("AppFlash/KestoCE/")), "\\AppFlash\\KestoCE");
   EXPECT_EQ(DevicePath(root_), "\\");

@@ -9,9 +9,12 @@
 
 #include <vector>
 
-#include "platform/ce/tests/DeviceRootFixture.h"
+#include "testing/DeviceRootTest.h"
 #include "platform/ce/FileSystem.h"
 #include "testing/EndlessFiles.h"
+
+namespace fs = std::filesystem;
+using harness::DeviceRootTest;
 
 using namespace platform;
 
@@ -37,7 +40,7 @@ TEST_F(DeviceRootTest, NewEntriesInAnExistingFolderOfAnotherCaseGoIntoIt) {
   EXPECT_TRUE(CreateDirectories("\\dataflash\\results\\2024\\May"));
   EXPECT_EQ(Names(""), (std::set<std::string>{"DataFlash"}));
   EXPECT_EQ(Names("DataFlash"), (std::set<std::string>{"Projects", "Results"}));
-  EXPECT_EQ(Content("DataFlash/Projects/New.qxa"), "new");
+  EXPECT_EQ(Bytes("DataFlash/Projects/New.qxa"), "new");
   EXPECT_TRUE(fs::is_directory(Host("DataFlash/Results/2024/May")));
   EXPECT_TRUE(FileExists("\\DATAFLASH\\projects\\NEW.QXA"));
   EXPECT_FALSE(DirectoryExists("\\DATAFLASH\\projects\\NEW.QXA"));
@@ -60,10 +63,10 @@ TEST(Wildcards, MatchLikeTheDeviceDoes) {
 }
 
 TEST_F(DeviceRootTest, EnumerationFiltersByPatternAndKind) {
-  MakeFile("Data/a.qxa", "abc");
-  MakeFile("Data/B.QXA");
-  MakeFile("Data/readme");
-  MakeFile("Data/notes.txt");
+  Make("Data/a.qxa", "abc");
+  Make("Data/B.QXA");
+  Make("Data/readme");
+  Make("Data/notes.txt");
   fs::create_directories(Host("Data/sub"));
   fs::create_directories(Host("Data/Old.qxa"));
   const struct {
@@ -92,14 +95,14 @@ TEST_F(DeviceRootTest, EnumerationFiltersByPatternAndKind) {
 
 TEST_F(DeviceRootTest, TheHostStateFolderIsNotPartOfTheDevice) {
   fs::create_directories(Host(".kesto/locks"));
-  MakeFile("AppFlash/x");
+  Make("AppFlash/x");
   EXPECT_EQ(Found("\\*.*"), (std::set<std::string>{"AppFlash"}));
   EXPECT_THROW(FindEntries("\\.kesto\\*"), PathError);
   EXPECT_THROW(DeleteFile("\\.Kesto\\locks"), PathError);
 }
 
 TEST_F(DeviceRootTest, AttributesFollowTypeAndPermission) {
-  MakeFile("a.txt", "old");
+  Make("a.txt", "old");
   fs::create_directories(Host("Folder"));
   EXPECT_EQ(GetFileAttributes("\\A.TXT"), FILE_ATTRIBUTE_ARCHIVE);
   EXPECT_EQ(GetFileAttributes("\\folder"), FILE_ATTRIBUTE_DIRECTORY);
@@ -114,13 +117,13 @@ TEST_F(DeviceRootTest, AttributesFollowTypeAndPermission) {
   EXPECT_FALSE(DeleteFile("\\a.txt"));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_THROW(WriteFileSafely("\\a.txt", "new"), FileError);
-  EXPECT_EQ(Content("a.txt"), "old");
+  EXPECT_EQ(Bytes("a.txt"), "old");
 
   ASSERT_TRUE(SetFileAttributes("\\a.txt", FILE_ATTRIBUTE_NORMAL));
   EXPECT_EQ(GetFileAttributes("\\a.txt"), FILE_ATTRIBUTE_ARCHIVE);
   EXPECT_TRUE(DeleteFile("\\a.txt"));
 
-  MakeFile("h.txt", "old");
+  Make("h.txt", "old");
   if (!HostKeepsUserAttributes(Host("h.txt"))) GTEST_SKIP() << "no user attributes on this file system";
   ASSERT_TRUE(SetFileAttributes("\\h.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
   EXPECT_EQ(GetFileAttributes("\\h.txt"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
@@ -132,7 +135,7 @@ TEST_F(DeviceRootTest, AttributesFollowTypeAndPermission) {
 }
 
 TEST_F(DeviceRootTest, FileTimesAreHundredsOfNanosecondsSince1601) {
-  MakeFile("t.txt");
+  Make("t.txt");
   // 2001-02-03 04:05:06.7 UTC and 1999-12-31 23:59:59 UTC.
   const FileTime write = (981173106LL + 11644473600LL) * 10'000'000 + 7'000'000;
   const FileTime access = (946684799LL + 11644473600LL) * 10'000'000;
@@ -161,10 +164,10 @@ TEST_F(DeviceRootTest, FileTimesAreHundredsOfNanosecondsSince1601) {
 }
 
 TEST_F(DeviceRootTest, SafeWriteReplacesAndKeepsThePermission) {
-  MakeFile("Data/s.ini", "old content");
+  Make("Data/s.ini", "old content");
   fs::permissions(Host("Data/s.ini"), fs::perms(0640));
   WriteFileSafely("\\data\\S.INI", "new");
-  EXPECT_EQ(Content("Data/s.ini"), "new");
+  EXPECT_EQ(Bytes("Data/s.ini"), "new");
   EXPECT_EQ(fs::status(Host("Data/s.ini")).permissions(), fs::perms(0640));
   EXPECT_EQ(Names("Data"), (std::set<std::string>{"s.ini"}));
 
@@ -176,11 +179,11 @@ TEST_F(DeviceRootTest, SafeWriteReplacesAndKeepsThePermission) {
     writer.Commit();
     EXPECT_THROW(writer.Write("more"), FileError);
   }
-  EXPECT_EQ(Content("Data/stream.bin"), "part 1, part 2");
+  EXPECT_EQ(Bytes("Data/stream.bin"), "part 1, part 2");
 }
 
 TEST_F(DeviceRootTest, AnUncommittedOrRefusedSafeWriteLeavesEverythingAsItWas) {
-  MakeFile("Data/s.ini", "old");
+  Make("Data/s.ini", "old");
   fs::create_directories(Host("Data/Folder"));
   {
     SafeFileWriter writer("\\Data\\s.ini");
@@ -192,7 +195,7 @@ TEST_F(DeviceRootTest, AnUncommittedOrRefusedSafeWriteLeavesEverythingAsItWas) {
     writer.Discard();
     EXPECT_THROW(writer.Commit(), FileError);
   }
-  EXPECT_EQ(Content("Data/s.ini"), "old");
+  EXPECT_EQ(Bytes("Data/s.ini"), "old");
 
   const struct {
     const char* path;
@@ -239,7 +242,7 @@ TEST_F(DeviceRootTest, InjectedWriteAndCommitFaultsKeepTheOldFile) {
 
 // The writes run in a child process so that the host's limits and signals hit only it.
 TEST_F(DeviceRootTest, AFailingWriteKeepsTheOldFileAndReachesTheCaller) {
-  MakeFile("Data/r.qxr", "old result");
+  Make("Data/r.qxr", "old result");
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -258,12 +261,12 @@ TEST_F(DeviceRootTest, AFailingWriteKeepsTheOldFileAndReachesTheCaller) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported as success, 2: wrong error";
-  EXPECT_EQ(Content("Data/r.qxr"), "old result");
+  EXPECT_EQ(Bytes("Data/r.qxr"), "old result");
   EXPECT_EQ(Names("Data"), (std::set<std::string>{"r.qxr"}));
 }
 
 TEST_F(DeviceRootTest, AWriterKilledBeforeItsCommitKeepsTheOldFile) {
-  MakeFile("Data/r.qxr", "old result");
+  Make("Data/r.qxr", "old result");
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t child = ::fork();
@@ -282,7 +285,7 @@ TEST_F(DeviceRootTest, AWriterKilledBeforeItsCommitKeepsTheOldFile) {
   ::kill(child, SIGKILL);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_EQ(Content("Data/r.qxr"), "old result");
+  EXPECT_EQ(Bytes("Data/r.qxr"), "old result");
   EXPECT_EQ(Names("Data"), (std::set<std::string>{"r.qxr"}));
 }
 
@@ -321,7 +324,7 @@ TEST_F(DeviceRootTest, FolderOperations) {
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
   EXPECT_FALSE(CreateDirectory("\\Missing\\B"));
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
-  MakeFile("A/f.txt");
+  Make("A/f.txt");
   EXPECT_FALSE(CreateDirectories("\\A\\f.txt\\x"));
   EXPECT_FALSE(RemoveDirectory("\\a"));
   EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
@@ -335,8 +338,8 @@ TEST_F(DeviceRootTest, FolderOperations) {
 }
 
 TEST_F(DeviceRootTest, MoveAndCopy) {
-  MakeFile("Data/a.txt", "aaa");
-  MakeFile("Data/b.txt", "bbb");
+  Make("Data/a.txt", "aaa");
+  Make("Data/b.txt", "bbb");
   EXPECT_FALSE(MoveFile("\\Data\\a.txt", "\\Data\\B.TXT"));
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
   EXPECT_FALSE(MoveFile("\\Data\\none.txt", "\\Data\\c.txt"));
@@ -348,13 +351,13 @@ TEST_F(DeviceRootTest, MoveAndCopy) {
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
   fs::remove(Host("Data/link.txt"));
   EXPECT_TRUE(MoveFile("\\Data", "\\Moved"));
-  EXPECT_EQ(Content("Moved/A.txt"), "aaa");
+  EXPECT_EQ(Bytes("Moved/A.txt"), "aaa");
 
   const FileTime stamp = (981173106LL + 11644473600LL) * 10'000'000;
   ASSERT_TRUE(SetFileTime("\\Moved\\A.txt", nullptr, nullptr, &stamp));
   EXPECT_FALSE(CopyFile("\\Moved\\A.txt", "\\Moved\\b.txt", true));
   EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
-  EXPECT_EQ(Content("Moved/b.txt"), "bbb");
+  EXPECT_EQ(Bytes("Moved/b.txt"), "bbb");
   EXPECT_TRUE(CopyFile("\\Moved\\a.txt", "\\Moved\\b.txt", false));
   EXPECT_TRUE(CopyFile("\\Moved\\a.txt", "\\Moved\\c.txt", true));
   for (const char* copy : {"\\Moved\\b.txt", "\\Moved\\c.txt"}) {

@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include "platform/ce/Clock.h"
-#include "platform/ce/tests/DeviceRootFixture.h"
+#include "testing/DeviceRootTest.h"
 #include "platform/ce/NamedLock.h"
+
+namespace fs = std::filesystem;
+using harness::DeviceRootTest;
 
 using platform::NamedLock;
 

@@ -8,9 +8,12 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/ce/tests/DeviceRootFixture.h"
+#include "testing/DeviceRootTest.h"
 #include "platform/ce/LastError.h"
 #include "platform/ce/Process.h"
+
+namespace fs = std::filesystem;
+using harness::DeviceRootTest;
 
 using namespace platform;
 using namespace std::chrono_literals;

@@ -6,7 +6,10 @@
 
 #include "platform/ce/LastError.h"
 #include "platform/ce/Registry.h"
-#include "platform/ce/tests/DeviceRootFixture.h"
+#include "testing/DeviceRootTest.h"
+
+namespace fs = std::filesystem;
+using harness::DeviceRootTest;
 
 using namespace platform;
 
@@ -136,7 +139,7 @@ TEST_F(RegistryTest, OneTextFileInTheDeviceRootHoldsEverything) {
   ASSERT_EQ(SetDword(gwe, "Tab\t", 0x1234ABCD), ERROR_SUCCESS);
   const unsigned char bytes[] = {0x0A, 0xFF};
   ASSERT_EQ(RegSetValueEx(HKEY_CURRENT_USER, "", REG_BINARY, bytes, 2), ERROR_SUCCESS);
-  EXPECT_EQ(Content("registry.reg"),
+  EXPECT_EQ(Bytes("registry.reg"),
             "; Device registry\n"
             "\n[HKEY_LOCAL_MACHINE\\SYSTEM]\n"
             "\n[HKEY_LOCAL_MACHINE\\SYSTEM\\GWE]\n"
@@ -146,7 +149,7 @@ TEST_F(RegistryTest, OneTextFileInTheDeviceRootHoldsEverything) {
             "@=hex:0a,ff\n");
 
   // Another program's edit is seen at once: nothing is cached.
-  MakeFile("registry.reg", "[hkey_local_machine\\system\\gwe]\r\n\"ActivityEvent\"=\"Edited\"\r\n");
+  Make("registry.reg", "[hkey_local_machine\\system\\gwe]\r\n\"ActivityEvent\"=\"Edited\"\r\n");
   EXPECT_EQ(Query(gwe, "activityevent"), std::string("Edited\0", 7));
 }
 
@@ -170,7 +173,7 @@ TEST_F(RegistryTest, ADamagedFileReadsAsFarAsItParses) {
            "\"" + std::string(RegistryMaxName + 1, 'n') + "\"=dword:3\n",
            "garbage\n",
        }) {
-    MakeFile("registry.reg", good + damage + "[HKEY_CURRENT_USER\\A]\n\"Four\"=dword:4\n");
+    Make("registry.reg", good + damage + "[HKEY_CURRENT_USER\\A]\n\"Four\"=dword:4\n");
     HKEY a = 0;
     ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "A", &a), ERROR_SUCCESS) << damage;
     EXPECT_EQ(Dword(a, "One"), 1u) << damage;
@@ -179,7 +182,7 @@ TEST_F(RegistryTest, ADamagedFileReadsAsFarAsItParses) {
     EXPECT_EQ(Query(a, "Four"), "<error 2>") << damage;
     RegCloseKey(a);
   }
-  MakeFile("registry.reg", "\"Value\"=dword:1\n[HKEY_CURRENT_USER\\A]\n");
+  Make("registry.reg", "\"Value\"=dword:1\n[HKEY_CURRENT_USER\\A]\n");
   HKEY a = 0;
   EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "A", &a), ERROR_FILE_NOT_FOUND) << "a value before any key";
 }
@@ -210,7 +213,7 @@ TEST_F(RegistryTest, SizesAndTypesAreBounded) {
   const std::string line = "\"F\"=\"" + std::string(1000, 'f') + "\"\n";
   while (text.size() < RegistryMaxFileSize - 10) text += line;
   text += "\"Last\"=dword:2\n";
-  MakeFile("registry.reg", text);
+  Make("registry.reg", text);
   EXPECT_EQ(Dword(key, "First"), 1u);
   EXPECT_EQ(Query(key, "Last"), "<error 2>");
 }
@@ -218,13 +221,13 @@ TEST_F(RegistryTest, SizesAndTypesAreBounded) {
 TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverOverwritten) {
   HKEY key = Create(HKEY_CURRENT_USER, "Kept");
   ASSERT_EQ(SetDword(key, "V", 5), ERROR_SUCCESS);
-  const std::string before = Content("registry.reg");
+  const std::string before = Bytes("registry.reg");
   fs::rename(Host("registry.reg"), Host("saved.reg"));
   fs::create_directory(Host("registry.reg"));
   EXPECT_NE(SetDword(key, "V", 6), ERROR_SUCCESS);
   fs::remove(Host("registry.reg"));
   fs::rename(Host("saved.reg"), Host("registry.reg"));
-  EXPECT_EQ(Content("registry.reg"), before);
+  EXPECT_EQ(Bytes("registry.reg"), before);
   EXPECT_EQ(Dword(key, "V"), 5u);
 }
 

@@ -10,8 +10,8 @@
 #include "platform/ce/DevicePaths.h"
 #include "platform/ce/LastError.h"
 
+#include "testing/DeviceRootTest.h"
 #include "testing/EndlessFiles.h"
-#include "testing/ScratchFolder.h"
 
 using namespace platform;
 
@@ -219,22 +219,13 @@ TEST(DeviceEvent, HandlesSetTheirEventUntilItIsGone) {
 }
 
 // The board made from the device root's hardware file at the first open.
-class HardwareFileBoard : public ::testing::Test {
+class HardwareFileBoard : public harness::DeviceRootTest {
  protected:
-  void SetUp() override {
-    root_ = MakeScratchFolder("i2c");
-    SetDeviceRoot(root_);
-  }
-  void TearDown() override {
-    SetDeviceRoot({});
-    std::filesystem::remove_all(root_);
-  }
   void Write(const std::string& name, const std::string& text) { std::ofstream(root_ / name) << text; }
 
   VirtualClock clock;
   ScopedClock scopedClock{clock};
   ScopedBoard noBoard{nullptr};
-  std::filesystem::path root_;
 };
 
 TEST_F(HardwareFileBoard, TheFirstOpenMakesTheBoardFromTheFile) {

@@ -11,7 +11,7 @@
 #include "platform/i2c/HardwareFile.h"
 #include "platform/i2c/Signal.h"
 
-#include "testing/ScratchFolder.h"
+#include "testing/DeviceRoot.h"
 
 using namespace platform;
 
@@ -156,10 +156,10 @@ TEST(HardwareFile, FaultsNameTheirLine) {
 }
 
 TEST(HardwareFile, CsvFilesAreDevicePathsInsideTheRoot) {
-  const std::filesystem::path root = MakeScratchFolder("hw");
+  const harness::DeviceRoot device("hw");
+  const std::filesystem::path& root = device.Root();
   std::filesystem::create_directories(root / "DataFlash");
   std::ofstream(root / "DataFlash" / "Wave.csv") << "0,1\n1,3\n";
-  SetDeviceRoot(root);
 
   const BoardConfig c = ParseHardwareFile("[Port2]\nSignal = csv\nFile = \\dataflash\\wave.csv\n");
   EXPECT_NEAR(c.ports[2].signal.Value(0.5), 2, 1e-12);
@@ -174,9 +174,6 @@ TEST(HardwareFile, CsvFilesAreDevicePathsInsideTheRoot) {
 
   std::ofstream(root / "hardware.ini") << "[Port0]\nPlugged = 0-\n";
   EXPECT_EQ(LoadHardwareFile().ports[0].plugged.size(), 1u);
-
-  SetDeviceRoot({});
-  std::filesystem::remove_all(root);
 }
 
 TEST(HardwareFile, TheShippedFileParses) {

@@ -13,6 +13,7 @@
 #include "platform/rtl/FileStream.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/StringList.h"
+#include "testing/DeviceRootTest.h"
 
 namespace fs = std::filesystem;
 
@@ -65,20 +66,12 @@ TEST(MemoryStream, GrowingLeavesZerosNotOldBytes) {
   EXPECT_EQ(s.DataString(), std::string("a\0\0z", 4));
 }
 
-class FileStreamTest : public ::testing::Test {
+class FileStreamTest : public harness::DeviceRootTest {
 protected:
   void SetUp() override {
-    const char* tmp = std::getenv("KESTO_TEST_TMP");
-    root_ = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / ("rtl-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
+    DeviceRootTest::SetUp();
     fs::create_directories(root_ / "DataFlash");
-    platform::SetDeviceRoot(root_);
   }
-  void TearDown() override {
-    platform::SetDeviceRoot({});
-    fs::remove_all(root_);
-  }
-  fs::path root_;
 };
 
 TEST_F(FileStreamTest, DevicePathsAndErrors) {

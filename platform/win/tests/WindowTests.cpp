@@ -20,18 +20,8 @@ using namespace platform;
 
 namespace {
 
-// Every test starts and ends with an empty queue and no hook.
-class MessageCore : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ClearPostedMessages();
-    SetPostHook(nullptr);
-  }
-  void TearDown() override {
-    ClearPostedMessages();
-    SetPostHook(nullptr);
-  }
-};
+// The harness starts and ends every test with an empty queue and no hook.
+class MessageCore : public ::testing::Test {};
 
 struct Delivery {
   HWND hwnd;

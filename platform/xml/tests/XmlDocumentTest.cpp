@@ -9,8 +9,8 @@
 #include "platform/ce/DevicePaths.h"
 #include "platform/xml/XmlDocument.h"
 
+#include "testing/DeviceRootTest.h"
 #include "testing/EndlessFiles.h"
-#include "testing/ScratchFolder.h"
 
 using namespace platform;
 
@@ -144,18 +144,7 @@ TEST(XmlDocument, AFailedParseLeavesAnEmptyDocument) {
   EXPECT_EQ(doc.Root().Child("a").Text(), "x");
 }
 
-class XmlFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root_ = MakeScratchFolder("xml");
-    platform::SetDeviceRoot(root_);
-  }
-  void TearDown() override {
-    platform::SetDeviceRoot({});
-    std::filesystem::remove_all(root_);
-  }
-  std::filesystem::path root_;
-};
+using XmlFileTest = harness::DeviceRootTest;
 
 TEST_F(XmlFileTest, LoadsDeviceFilesAndRefusesWhatItCannotOrShouldNotRead) {
   std::filesystem::create_directories(root_ / "AppFlash" / "Folder");

@@ -19,7 +19,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/zip/ZipArchive.h"
 
-#include "testing/ScratchFolder.h"
+#include "testing/DeviceRootTest.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -95,25 +95,8 @@ std::string Noise(size_t n) {
   return s;
 }
 
-class ZipTest : public ::testing::Test {
+class ZipTest : public harness::DeviceRootTest {
 protected:
-  void SetUp() override {
-    root_ = MakeScratchFolder("zip");
-    SetDeviceRoot(root_);
-  }
-  void TearDown() override {
-    SetDeviceRoot({});
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  void Make(const std::string& relative, const std::string& content) {
-    fs::create_directories((root_ / relative).parent_path());
-    std::ofstream(root_ / relative, std::ios::binary) << content;
-  }
-  std::string Content(const std::string& relative) const {
-    std::ifstream in(root_ / relative, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
   std::map<std::string, std::string> Unzip(const std::string& archive) {
     TMemoryStream m;
     m.WriteString(archive);
@@ -126,7 +109,6 @@ protected:
     }
     return out;
   }
-  fs::path root_;
 };
 
 TEST_F(ZipTest, SingleEntriesCarryRawNamesAttributeAndNoDate) {
@@ -251,8 +233,8 @@ TEST_F(ZipTest, FolderArchivesKeepRelativePathsAndDatesAndLeaveOutWhatTheyMust) 
 
   fs::create_directory(root_ / "out");
   r.ExtractFolder("\\out", 55);
-  EXPECT_EQ(Content("out/index.htm"), "<html>");
-  EXPECT_EQ(Content("out/pics/sun.png"), Noise(5000));
+  EXPECT_EQ(Bytes("out/index.htm"), "<html>");
+  EXPECT_EQ(Bytes("out/pics/sun.png"), Noise(5000));
   FileTime back = 0;
   ASSERT_TRUE(GetFileTime("\\out\\pics\\sun.png", nullptr, nullptr, &back));
   EXPECT_EQ(back, written / 20'000'000 * 20'000'000);  // DOS dates have two-second steps
@@ -292,7 +274,7 @@ TEST_F(ZipTest, FolderCapsRefuseMoreWhenWritingAndWhenExtracting) {
   EXPECT_EQ(failureOf([&] { extractWith({1, 100}); }), ZipFailure::LimitExceeded);
   EXPECT_EQ(failureOf([&] { extractWith({10, 7}); }), ZipFailure::LimitExceeded);
   EXPECT_EQ(failureOf([&] { extractWith({2, 8}); }), ZipFailure::Missing);
-  EXPECT_EQ(Content("x/b"), "5678");
+  EXPECT_EQ(Bytes("x/b"), "5678");
   EXPECT_EQ(failureOf([&] {
               TMemoryStream m;
               ZipWriter w(m);
@@ -379,7 +361,7 @@ TEST_F(ZipTest, FolderEntriesGoThroughTheNameCodecBothWays) {
   ZipReader r(m, codec);
   ASSERT_EQ(r.Entries().at(0).Name, "\x84.txt");
   r.ExtractFolder("\\g", 55);
-  EXPECT_EQ(Content("g/\xC3\xA4.txt"), "umlaut");
+  EXPECT_EQ(Bytes("g/\xC3\xA4.txt"), "umlaut");
 }
 
 TEST(DosDateTime, ConvertsLocalTimesInTwoSecondStepsAndClampsTheRange) {
