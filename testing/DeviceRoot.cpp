@@ -38,7 +38,7 @@ std::string DeviceRoot::Make(const std::string& relative, const std::string& byt
   return DevicePathOf(relative);
 }
 
-std::string DeviceRoot::Bytes(const std::string& relative) const {
+std::string DeviceRoot::Content(const std::string& relative) const {
   std::ifstream in(Host(relative), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }

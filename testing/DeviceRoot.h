@@ -24,7 +24,7 @@ public:
   // Writes bytes to a file of the root, making its folders; answers its device path ("\a\b.txt").
   std::string Make(const std::string& relative, const std::string& bytes = "") const;
   // The bytes of a file of the root; empty when there is none.
-  std::string Bytes(const std::string& relative) const;
+  std::string Content(const std::string& relative) const;
   // Names in a folder of the root, as the host sees them.
   std::set<std::string> Names(const std::string& relative) const;
   // Writes the scrambled form of a plain INI text, as the device holds its language files;

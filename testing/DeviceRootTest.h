@@ -25,11 +25,12 @@ protected:
   }
   void TearDown() override { device_.reset(); }
 
+public:
   std::filesystem::path Host(const std::string& relative) const { return device_->Host(relative); }
   std::string Make(const std::string& relative, const std::string& bytes = "") const {
     return device_->Make(relative, bytes);
   }
-  std::string Bytes(const std::string& relative) const { return device_->Bytes(relative); }
+  std::string Content(const std::string& relative) const { return device_->Content(relative); }
   std::set<std::string> Names(const std::string& relative) const { return device_->Names(relative); }
   std::string MakeScrambled(const std::string& relative, std::string text) const {
     return device_->MakeScrambled(relative, std::move(text));

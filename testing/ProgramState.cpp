@@ -1,11 +1,17 @@
 #include "testing/ProgramState.h"
 
+#include <utility>
+#include <vector>
+
 #include "data/activity/ActivityServices.h"
+#include "data/activity/FAT.h"
 #include "data/formula/FormulaSyntax.h"
 #include "data/measurement/MeasureColl.h"
 #include "data/measurement/TimeUnits.h"
 #include "data/measurement/ValueColl.h"
 #include "data/tables/TableIdentifiers.h"
+#include "document/settings/CommandLine.h"
+#include "document/settings/ProgramSettings.h"
 #include "foundation/container/TemporaryFiles.h"
 #include "foundation/services/AngleMode.h"
 #include "foundation/services/ContextHelp.h"
@@ -21,22 +27,48 @@
 #include "foundation/text/LanguageFile.h"
 #include "foundation/text/Langs.h"
 #include "foundation/text/NumberText.h"
+#include "interface/driver/Board.h"
+#include "interface/driver/LibList.h"
+#include "interface/driver/RunClock.h"
 #include "platform/ce/DevicePaths.h"
+#include "platform/ce/FileSystem.h"
 #include "platform/ce/LastError.h"
 #include "platform/rtl/Beep.h"
+#include "platform/win/ExceptionRouting.h"
 #include "platform/win/Window.h"
 #include "sdk/api/QZDeviceContext.h"
 #include "sdk/bus/DriverAccess.h"
+#include "sdk/conversion/ConversionState.h"
 #include "sdk/database/SensorDatabase.h"
 #include "testing/RecordingShell.h"
 
 namespace harness {
 
+namespace {
+std::vector<std::function<void()>>& Kept() {
+  static std::vector<std::function<void()>> kept;
+  return kept;
+}
+}  // namespace
+
+void KeepInstalled(std::function<void()> Install) { Kept().push_back(std::move(Install)); }
+
 void ResetProgramState() {
+  // Interface: every library loaded goes through its close protocol; no activity has a board.
+  ShutdownInterface();
+  SetActivityBoardQuery({});
+  InterfaceStarted = false;
+  LastLoadError = 0;
+
   // The hardware library, as at load.
   bexil::ResetLibraryState();
   bexil::DriverClose();
   bexil::SetSensorDatabaseFactory({});
+  bexil::ResetConversionState();
+
+  // Documents: the program settings, the command line.
+  ResetProgramSettings();
+  SetCommandLine({});
 
   // Data: no activity, no runs; the runs' notices go nowhere yet.
   SetCurrentActivity(nullptr);
@@ -48,6 +80,7 @@ void ResetProgramState() {
   IdentifierContext = TTableIdentifierContext();
   FormulaErrorPosition = 0;
   FormulaErrorCode = 0;
+  SetFileDisplayNameReader({});
 
   // The shell and its flags.
   Shell().Reset();
@@ -87,6 +120,10 @@ void ResetProgramState() {
   platform::SetDeviceRoot({});
   platform::SetProgramFolder({});
   platform::SetLastError(0);
+  platform::SetSafeWriteFaults({});
+  platform::SetExceptionHandler({});
+
+  for (const auto& install : Kept()) install();
 }
 
 }  // namespace harness

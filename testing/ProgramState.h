@@ -2,8 +2,14 @@
 // The program-wide state of every layer, as at program start: the listener of the test
 // programs runs it before and after each test, so that no test sees what another left.
 // A unit that gains program-wide state adds its reset here.
+#include <functional>
+
 namespace harness {
 
 void ResetProgramState();
+
+// What a test program installs once for all its tests (a screen environment's message pump and
+// fonts): installed again at the end of every reset, so that it stays in place.
+void KeepInstalled(std::function<void()> Install);
 
 }  // namespace harness

@@ -23,6 +23,7 @@
 #include "platform/win/qt/DeviceScreen.h"
 #include "platform/win/qt/InputState.h"
 #include "platform/win/qt/ModalLoop.h"
+#include "testing/ProgramState.h"
 
 // Fontconfig keeps its caches until the process ends.
 extern "C" __attribute__((used)) inline const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -44,6 +45,13 @@ public:
     platform::InstallMessagePump();
     platform::InstallInputState();
     platform::DeviceScreen::Instance().Show();
+    // The reset between tests takes these away: they are put back each time.
+    static const bool kept = (harness::KeepInstalled([] {
+                                SetFontServices(&platform::QtFonts());
+                                platform::InstallMessagePump();
+                              }),
+                              true);
+    (void)kept;
   }
   void TearDown() override {
     platform::DeviceScreen::Destroy();

@@ -14,11 +14,6 @@ namespace {
 
 class FatTest : public TablesFixture {
 protected:
-  void TearDown() override {
-    SetFileDisplayNameReader({});
-    TablesFixture::TearDown();
-  }
-
   static std::vector<std::string> Names(TFAT& table) {
     std::vector<std::string> names;
     for (int32_t i = 0; i < table.Count; ++i) names.push_back(table.ItemAt(i)->Name());
@@ -27,11 +22,7 @@ protected:
   static void Add(TFAT& table, const std::string& name, const std::string& file = "") {
     EXPECT_EQ(table.InsertObject(std::make_unique<TFATElement>(file, name)), nullptr) << name;
   }
-  void MakeFile(const std::string& relative) {
-    const std::filesystem::path host = platform::DeviceRoot() / relative;
-    std::filesystem::create_directories(host.parent_path());
-    std::ofstream(host) << "x";
-  }
+  void MakeFile(const std::string& relative) { Make(relative, "x"); }
 };
 
 TEST_F(FatTest, NamesAreUniqueInThePinnedOrder) {

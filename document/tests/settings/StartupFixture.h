@@ -1,8 +1,8 @@
 #pragma once
 // A device root whose program folder "\AppFlash\KestoCE" holds what the start needs: product
 // and local settings, the shipped English language file, sensor-library texts and the folders.
-// Message boxes, splash calls and sensor-library opens are recorded; every program-wide setting
-// the start touches is reset after each test.
+// The recording shell with message boxes and splash calls recorded in their order, and
+// sensor-library opens recorded.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,11 +20,11 @@
 #include "platform/ce/DevicePaths.h"
 #include "platform/ce/FileSystem.h"
 #include "testing/RecordingShell.h"
-#include "testing/ScratchFolder.h"
+#include "testing/DeviceRootTest.h"
 
 namespace fs = std::filesystem;
 
-class StartupFixture : public ::testing::Test {
+class StartupFixture : public harness::DeviceRootTest {
 public:
   struct Box {
     std::string Text, Caption;
@@ -35,12 +35,10 @@ public:
   static constexpr const char* Program = "\\AppFlash\\KestoCE\\";
 
   void SetUp() override {
-    base_ = MakeScratchFolder("document");
-    root_ = base_ / "device";
+    DeviceRootTest::SetUp();
     fs::create_directories(root_ / "AppFlash/KestoCE");
-    platform::SetDeviceRoot(root_);
     platform::SetProgramFolder(root_ / "AppFlash/KestoCE");
-    harness::ChangeServices([this](TShellServices& services) {
+    harness::Shell().Install([this](TShellServices& services) {
       services.MessageBox = [this](platform::HWND, const std::string& text, const std::string& caption,
                                    uint32_t flags) {
         Events.push_back("box");
@@ -55,29 +53,6 @@ public:
       return platform::FileExists(file);
     });
     SetCommandLine({"\\AppFlash\\KestoCE\\KestoBody"});
-  }
-
-  void TearDown() override {
-    ResetProgramSettings();
-    InstallShellServices({});
-    SetCommandLine({});
-    platform::SetSafeWriteFaults({});
-    platform::SetProgramFolder({});
-    platform::SetDeviceRoot({});
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
-
-  fs::path Host(const std::string& relative) const { return root_ / relative; }
-
-  void Make(const std::string& relative, const std::string& content) {
-    fs::create_directories(Host(relative).parent_path());
-    std::ofstream(Host(relative), std::ios::binary) << content;
-  }
-
-  std::string Content(const std::string& relative) const {
-    std::ifstream in(Host(relative), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
   }
 
   static std::string ShippedSource(const std::string& relative) {
@@ -125,8 +100,6 @@ public:
     WriteProjectDescription("\\DataFlash\\Projects\\EN\\Motion\\QXAProject.qxs", {"Motion"}, LanguageCode, "", 1, "");
   }
 
-  fs::path base_;
-  fs::path root_;
   std::vector<Box> Boxes;
   std::vector<std::string> Events;
   std::vector<std::string> LibraryFiles;

@@ -94,7 +94,7 @@ TEST_F(BinaryContainerTest, WriterProducesTheBytesOfTheFormat) {
   expected += Section("S", references, 4);
   expected += Section("\x01", "a", 0) + Section("\x01", "bc", 1);
   expected += Hex("16 00 00 00 00 00 00 00 0E 00 00 00 01 01 01 02 00 00 00") + "xyz";
-  EXPECT_EQ(Bytes("a.qxa"), expected);
+  EXPECT_EQ(Content("a.qxa"), expected);
 }
 
 TEST_F(BinaryContainerTest, HeaderChecksAndUnknownHeaderBytes) {
@@ -165,7 +165,7 @@ TEST_F(BinaryContainerTest, NamesAreLimitedTo255BytesInTheCodePage) {
     f.WriteByte(cyrillic.substr(0, 20), 3);
     f.Close();
   }
-  EXPECT_NE(Bytes("n.qxa").find(std::string(200, '\xE6')), std::string::npos);
+  EXPECT_NE(Content("n.qxa").find(std::string(200, '\xE6')), std::string::npos);
   tBinaryConfigFile r("\\n.qxa", false);
   r.SetCharset(204);
   EXPECT_EQ(r.ReadByte(std::string(255, 's'), "k", 0), 1);
@@ -183,7 +183,7 @@ TEST_F(BinaryContainerTest, ZippedTextsHoldOneEntryWithOrWithoutConversion) {
     f.WriteCompressedText(text, true);
     f.Close();
   }
-  const std::string file = Bytes("z.qxa");
+  const std::string file = Content("z.qxa");
   size_t at = 16 + 14 + 1;
   std::vector<std::string> stored;
   for (int part = 0; part < 2; ++part) {
@@ -220,7 +220,7 @@ TEST_F(BinaryContainerTest, ZippedTextsHoldOneEntryWithOrWithoutConversion) {
 
 TEST_F(BinaryContainerTest, WritingNeverDestroysThePreviousFile) {
   const std::string old = Make("keep.qxa", "the old file");
-  auto unchanged = [&] { return Bytes("keep.qxa") == "the old file"; };
+  auto unchanged = [&] { return Content("keep.qxa") == "the old file"; };
 
   // Files to embed that cannot be read, in each storage mode.
   const struct {

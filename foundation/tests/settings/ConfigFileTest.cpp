@@ -129,7 +129,7 @@ TEST_F(ConfigFile, WriteModeLines) {
     f.WriteString("s", "a=b");
     f.Close();
   }
-  EXPECT_EQ(Bytes("w.ini"),
+  EXPECT_EQ(Content("w.ini"),
             "[A]\r\nN=-5\r\n\r\n[B]\r\nx\r\n [y]\r\n\r\n"
             "[C]\r\nt=1\r\nb=255\r\nw=65535\r\nc=4294967295\r\n"
             "f= 1.50000000000000E+000\r\ng=-2.50000000000000E-003\r\nh= 1.00000000000000E+300\r\ns=a=b\r\n");
@@ -185,9 +185,9 @@ TEST_F(ConfigFile, SavingIsSafe) {
     TConfigFileObj f("\\old.ini", true);
     f.BeginSection("New", -1);
     f.WriteString("k", "2");
-    EXPECT_EQ(Bytes("old.ini"), "[Old]\r\nk=1\r\n");  // untouched until the writer finishes
+    EXPECT_EQ(Content("old.ini"), "[Old]\r\nk=1\r\n");  // untouched until the writer finishes
   }
-  EXPECT_EQ(Bytes("old.ini"), "[New]\r\nk=2\r\n");
+  EXPECT_EQ(Content("old.ini"), "[New]\r\nk=2\r\n");
 
   // A writer abandoned by an exception leaves the old file.
   try {
@@ -196,7 +196,7 @@ TEST_F(ConfigFile, SavingIsSafe) {
     throw std::runtime_error("stop");
   } catch (const std::runtime_error&) {
   }
-  EXPECT_EQ(Bytes("old.ini"), "[New]\r\nk=2\r\n");
+  EXPECT_EQ(Content("old.ini"), "[New]\r\nk=2\r\n");
 
   // A file that cannot be replaced: Close reports it and the old file stays.
   ::chmod((root_ / "old.ini").c_str(), 0444);
@@ -204,7 +204,7 @@ TEST_F(ConfigFile, SavingIsSafe) {
   EXPECT_FALSE(ro.IsOpen);
   EXPECT_THROW(ro.WriteString("k", "3"), EStreamError);
   EXPECT_THROW(ro.Close(), EStreamError);
-  EXPECT_EQ(Bytes("old.ini"), "[New]\r\nk=2\r\n");
+  EXPECT_EQ(Content("old.ini"), "[New]\r\nk=2\r\n");
 
   TConfigFileObj nowhere("\\missing folder\\x.ini", true);
   EXPECT_FALSE(nowhere.IsOpen);
@@ -247,7 +247,7 @@ TEST_F(ConfigFile, ALostLineIsNeverSaved) {
         EXPECT_THROW(f.Close(), EStreamError) << "a failed write reported as saved";
       }
     }
-    EXPECT_EQ(Bytes("old.ini"), old) << (close ? "closed" : "freed");
+    EXPECT_EQ(Content("old.ini"), old) << (close ? "closed" : "freed");
   }
 }
 

@@ -31,7 +31,7 @@ TEST_F(EncodedFileTest, TheSumAdvancesByTheStoredByte) {
   // Plain zeros store the sum itself, which then doubles.
   const std::string expected{static_cast<char>(s), static_cast<char>(2 * s), static_cast<char>(4 * s),
                              static_cast<char>(8 * s)};
-  EXPECT_EQ(Bytes("zeros.bin"), expected);
+  EXPECT_EQ(Content("zeros.bin"), expected);
 
   // Reading in pieces shares the state, so it gives what one read gives.
   {
@@ -55,7 +55,7 @@ TEST_F(EncodedFileTest, IniRoundTrip) {
     out.WriteString("MainWindow", "Caption", "\xC3\xA4 umlaut");
     out.UpdateFile();
   }
-  const std::string stored = Bytes("K6-EN.LAF");
+  const std::string stored = Content("K6-EN.LAF");
   EXPECT_EQ(stored.find("Hello"), std::string::npos);  // not readable as text
 
   TEncodedIniFile in("\\K6-EN.LAF", true, true);
@@ -65,7 +65,7 @@ TEST_F(EncodedFileTest, IniRoundTrip) {
 
   // Saving again gives the same bytes.
   in.UpdateFile();
-  EXPECT_EQ(Bytes("K6-EN.LAF"), stored);
+  EXPECT_EQ(Content("K6-EN.LAF"), stored);
 
   // Read plain, written scrambled, and the other way round.
   TEncodedIniFile mixed(Make("plain.ini", "\xEF\xBB\xBF[a]\r\nk=1\r\n"), false, true);
@@ -74,7 +74,7 @@ TEST_F(EncodedFileTest, IniRoundTrip) {
   TEncodedIniFile back("\\plain.ini", true, false);
   EXPECT_EQ(back.ReadString("a", "k", ""), "1");
   back.UpdateFile();
-  EXPECT_EQ(Bytes("plain.ini"), "[a]\r\nk=1\r\n\r\n");
+  EXPECT_EQ(Content("plain.ini"), "[a]\r\nk=1\r\n\r\n");
 }
 
 TEST_F(EncodedFileTest, EdgeCases) {
@@ -95,7 +95,7 @@ TEST_F(EncodedFileTest, EdgeCases) {
   b.SetText("[s]\r\n1=Jello world\r\n");
   a.SaveToFile("\\a.LAF");
   b.SaveToFile("\\b.LAF");
-  const std::string sa = Bytes("a.LAF"), sb = Bytes("b.LAF");
+  const std::string sa = Content("a.LAF"), sb = Content("b.LAF");
   ASSERT_EQ(sa.size(), sb.size());
   const size_t at = std::string("[s]\r\n1=").size();
   EXPECT_EQ(sa.substr(0, at), sb.substr(0, at));
@@ -111,11 +111,11 @@ TEST_F(EncodedFileTest, FailedSaveKeepsTheOldFile) {
   TMyStringList l;
   l.SetText("[s]\r\n1=x\r\n");
   l.SaveToFile("\\lang.LAF");
-  const std::string before = Bytes("lang.LAF");
+  const std::string before = Content("lang.LAF");
   std::filesystem::permissions(root_ / "lang.LAF", std::filesystem::perms::owner_read);
   l.SetText("[s]\r\n1=y\r\n");
   EXPECT_THROW(l.SaveToFile("\\lang.LAF"), EStreamError);
-  EXPECT_EQ(Bytes("lang.LAF"), before);
+  EXPECT_EQ(Content("lang.LAF"), before);
 }
 
 }  // namespace

@@ -300,12 +300,12 @@ TEST_F(MemIniSave, PlainAndKeptLines) {
     plain.UpdateFile();
   }
   // Plain INI files lose comments and empty lines and get one empty line after each section.
-  EXPECT_EQ(Bytes("plain.ini"), "[A]\r\nk=1\r\n\r\n[B]\r\nx=2\r\n\r\n");
+  EXPECT_EQ(Content("plain.ini"), "[A]\r\nk=1\r\n\r\n[B]\r\nx=2\r\n\r\n");
 
   TKestoIniFile kept(Make("kept.ini", "\xEF\xBB\xBF" + text));
   kept.WriteString("B", "x", "3");
   kept.UpdateFile();
-  EXPECT_EQ(Bytes("kept.ini"), "[A]\r\n;comment\r\nk=1\r\n\r\n[B]\r\n\r\nx=3\r\n");
+  EXPECT_EQ(Content("kept.ini"), "[A]\r\n;comment\r\nk=1\r\n\r\n[B]\r\n\r\nx=3\r\n");
 }
 
 TEST_F(MemIniSave, FailedSaveKeepsTheOldFile) {
@@ -314,7 +314,7 @@ TEST_F(MemIniSave, FailedSaveKeepsTheOldFile) {
   ini.WriteString("A", "k", "2");
   ::chmod((root_ / "old.ini").c_str(), 0444);
   EXPECT_THROW(ini.UpdateFile(), EStreamError);
-  EXPECT_EQ(Bytes("old.ini"), "[A]\r\nk=1\r\n");
+  EXPECT_EQ(Content("old.ini"), "[A]\r\nk=1\r\n");
 
   ini.FileName = "\\no folder\\new.ini";
   EXPECT_THROW(ini.UpdateFile(), EFOpenError);

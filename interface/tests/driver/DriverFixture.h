@@ -21,7 +21,8 @@
 #include "interface/driver/RunClock.h"
 #include "platform/ce/DevicePaths.h"
 #include "testing/RecordingShell.h"
-#include "testing/ScratchFolder.h"
+#include "testing/DeviceRootTest.h"
+#include "testing/LanguageFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -31,19 +32,14 @@ struct TShownBox {
   bool operator==(const TShownBox&) const = default;
 };
 
-class DriverFixture : public ::testing::Test {
+class DriverFixture : public harness::DeviceRootTest {
 protected:
   void SetUp() override {
-    root_ = MakeScratchFolder("interface");
+    DeviceRootTest::SetUp();
     program_ = root_ / "AppFlash" / "KestoCE";
-    fs::create_directories(program_);
-    platform::SetDeviceRoot(root_);
-    SetProgramFolder(ProgramPath);
-    std::ifstream source(fs::path(KESTO_SOURCE_DIR) / "device/AppFlash/KestoCE/lang/K6-EN.ini", std::ios::binary);
-    std::ofstream(program_ / "K6-EN.LAF", std::ios::binary)
-        << ScrambledText(std::string(std::istreambuf_iterator<char>(source), {}));
-    ASSERT_TRUE(LoadLanguageFile(ProgramPath + std::string("\\K6-EN.LAF")));
-    harness::ChangeServices([this](TShellServices& s) {
+    UseProgramFolder("AppFlash/KestoCE");
+    ASSERT_TRUE(LoadLanguageFile(MakeScrambled("AppFlash/KestoCE/K6-EN.LAF", harness::ShippedLanguageSource("K6-EN.ini"))));
+    harness::Shell().Install([this](TShellServices& s) {
       s.MessageBox = [this](platform::HWND, const std::string& text, const std::string& caption, uint32_t) {
         Boxes.push_back({caption, text});
         return 1;
@@ -53,15 +49,9 @@ protected:
   }
 
   void TearDown() override {
+    // The libraries' close protocols still see their program folder.
     ShutdownInterface();
-    SetActivityBoardQuery({});
-    InterfaceStarted = false;
-    InstallShellServices({});
-    ReleaseLanguageFile();
-    SetProgramFolder("");
-    platform::SetDeviceRoot({});
-    std::error_code ec;
-    fs::remove_all(root_, ec);
+    DeviceRootTest::TearDown();
   }
 
   static constexpr const char* ProgramPath = "\\AppFlash\\KestoCE";
@@ -107,7 +97,6 @@ protected:
     std::ofstream(program_ / (name + ".so"), std::ios::binary) << header;
   }
 
-  fs::path root_;
   fs::path program_;
   std::vector<TShownBox> Boxes;
   std::vector<int32_t> Cursors;

@@ -40,7 +40,7 @@ TEST_F(DeviceRootTest, NewEntriesInAnExistingFolderOfAnotherCaseGoIntoIt) {
   EXPECT_TRUE(CreateDirectories("\\dataflash\\results\\2024\\May"));
   EXPECT_EQ(Names(""), (std::set<std::string>{"DataFlash"}));
   EXPECT_EQ(Names("DataFlash"), (std::set<std::string>{"Projects", "Results"}));
-  EXPECT_EQ(Bytes("DataFlash/Projects/New.qxa"), "new");
+  EXPECT_EQ(Content("DataFlash/Projects/New.qxa"), "new");
   EXPECT_TRUE(fs::is_directory(Host("DataFlash/Results/2024/May")));
   EXPECT_TRUE(FileExists("\\DATAFLASH\\projects\\NEW.QXA"));
   EXPECT_FALSE(DirectoryExists("\\DATAFLASH\\projects\\NEW.QXA"));
@@ -117,7 +117,7 @@ TEST_F(DeviceRootTest, AttributesFollowTypeAndPermission) {
   EXPECT_FALSE(DeleteFile("\\a.txt"));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_THROW(WriteFileSafely("\\a.txt", "new"), FileError);
-  EXPECT_EQ(Bytes("a.txt"), "old");
+  EXPECT_EQ(Content("a.txt"), "old");
 
   ASSERT_TRUE(SetFileAttributes("\\a.txt", FILE_ATTRIBUTE_NORMAL));
   EXPECT_EQ(GetFileAttributes("\\a.txt"), FILE_ATTRIBUTE_ARCHIVE);
@@ -167,7 +167,7 @@ TEST_F(DeviceRootTest, SafeWriteReplacesAndKeepsThePermission) {
   Make("Data/s.ini", "old content");
   fs::permissions(Host("Data/s.ini"), fs::perms(0640));
   WriteFileSafely("\\data\\S.INI", "new");
-  EXPECT_EQ(Bytes("Data/s.ini"), "new");
+  EXPECT_EQ(Content("Data/s.ini"), "new");
   EXPECT_EQ(fs::status(Host("Data/s.ini")).permissions(), fs::perms(0640));
   EXPECT_EQ(Names("Data"), (std::set<std::string>{"s.ini"}));
 
@@ -179,7 +179,7 @@ TEST_F(DeviceRootTest, SafeWriteReplacesAndKeepsThePermission) {
     writer.Commit();
     EXPECT_THROW(writer.Write("more"), FileError);
   }
-  EXPECT_EQ(Bytes("Data/stream.bin"), "part 1, part 2");
+  EXPECT_EQ(Content("Data/stream.bin"), "part 1, part 2");
 }
 
 TEST_F(DeviceRootTest, AnUncommittedOrRefusedSafeWriteLeavesEverythingAsItWas) {
@@ -195,7 +195,7 @@ TEST_F(DeviceRootTest, AnUncommittedOrRefusedSafeWriteLeavesEverythingAsItWas) {
     writer.Discard();
     EXPECT_THROW(writer.Commit(), FileError);
   }
-  EXPECT_EQ(Bytes("Data/s.ini"), "old");
+  EXPECT_EQ(Content("Data/s.ini"), "old");
 
   const struct {
     const char* path;
@@ -214,7 +214,7 @@ TEST_F(DeviceRootTest, AnUncommittedOrRefusedSafeWriteLeavesEverythingAsItWas) {
 }
 
 TEST_F(DeviceRootTest, InjectedWriteAndCommitFaultsKeepTheOldFile) {
-  MakeFile("Data/s.ini", "old");
+  Make("Data/s.ini", "old");
   struct Case {
     SafeWriteFaults faults;
     int failingWrite;  // 0: the commit fails
@@ -261,7 +261,7 @@ TEST_F(DeviceRootTest, AFailingWriteKeepsTheOldFileAndReachesTheCaller) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported as success, 2: wrong error";
-  EXPECT_EQ(Bytes("Data/r.qxr"), "old result");
+  EXPECT_EQ(Content("Data/r.qxr"), "old result");
   EXPECT_EQ(Names("Data"), (std::set<std::string>{"r.qxr"}));
 }
 
@@ -285,7 +285,7 @@ TEST_F(DeviceRootTest, AWriterKilledBeforeItsCommitKeepsTheOldFile) {
   ::kill(child, SIGKILL);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_EQ(Bytes("Data/r.qxr"), "old result");
+  EXPECT_EQ(Content("Data/r.qxr"), "old result");
   EXPECT_EQ(Names("Data"), (std::set<std::string>{"r.qxr"}));
 }
 
@@ -351,13 +351,13 @@ TEST_F(DeviceRootTest, MoveAndCopy) {
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
   fs::remove(Host("Data/link.txt"));
   EXPECT_TRUE(MoveFile("\\Data", "\\Moved"));
-  EXPECT_EQ(Bytes("Moved/A.txt"), "aaa");
+  EXPECT_EQ(Content("Moved/A.txt"), "aaa");
 
   const FileTime stamp = (981173106LL + 11644473600LL) * 10'000'000;
   ASSERT_TRUE(SetFileTime("\\Moved\\A.txt", nullptr, nullptr, &stamp));
   EXPECT_FALSE(CopyFile("\\Moved\\A.txt", "\\Moved\\b.txt", true));
   EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
-  EXPECT_EQ(Bytes("Moved/b.txt"), "bbb");
+  EXPECT_EQ(Content("Moved/b.txt"), "bbb");
   EXPECT_TRUE(CopyFile("\\Moved\\a.txt", "\\Moved\\b.txt", false));
   EXPECT_TRUE(CopyFile("\\Moved\\a.txt", "\\Moved\\c.txt", true));
   for (const char* copy : {"\\Moved\\b.txt", "\\Moved\\c.txt"}) {

@@ -8,11 +8,13 @@
 
 #include "platform/ce/DebugOutput.h"
 #include "platform/ce/LastError.h"
-#include "platform/ce/tests/DeviceRootFixture.h"
+#include "testing/DeviceRootTest.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-class ModuleTest : public DeviceRootTest {
+class ModuleTest : public harness::DeviceRootTest {
 protected:
   // Puts a test library into the device's program folder under the given file name.
   void Install(const std::string& library, const std::string& file) {
@@ -56,14 +58,14 @@ TEST_F(ModuleTest, LoadsAreCountedAndAStaleHandleIsRefused) {
 
 TEST_F(ModuleTest, FailuresGiveTheSystemsCodes) {
   Install("Unresolved", "Unresolved.so");
-  MakeFile("AppFlash/KestoCE/Text.so", "not a library at all, but long enough for a header");
-  MakeFile("AppFlash/KestoCE/Short.so", "\x7f" "ELF");
+  Make("AppFlash/KestoCE/Text.so", "not a library at all, but long enough for a header");
+  Make("AppFlash/KestoCE/Short.so", "\x7f" "ELF");
   // A 32-bit shared object for another machine: class 1, little-endian, ET_DYN, EM_ARM.
   std::string foreign("\x7f" "ELF\x01\x01\x01", 7);
   foreign.resize(16, '\0');
   foreign += std::string("\x03\x00\x28\x00", 4);
   foreign.resize(64, '\0');
-  MakeFile("AppFlash/KestoCE/Foreign.so", foreign);
+  Make("AppFlash/KestoCE/Foreign.so", foreign);
 
   platform::CapturedDebugOutput debug;
   platform::ScopedDebugSink sink(debug);

@@ -139,7 +139,7 @@ TEST_F(RegistryTest, OneTextFileInTheDeviceRootHoldsEverything) {
   ASSERT_EQ(SetDword(gwe, "Tab\t", 0x1234ABCD), ERROR_SUCCESS);
   const unsigned char bytes[] = {0x0A, 0xFF};
   ASSERT_EQ(RegSetValueEx(HKEY_CURRENT_USER, "", REG_BINARY, bytes, 2), ERROR_SUCCESS);
-  EXPECT_EQ(Bytes("registry.reg"),
+  EXPECT_EQ(Content("registry.reg"),
             "; Device registry\n"
             "\n[HKEY_LOCAL_MACHINE\\SYSTEM]\n"
             "\n[HKEY_LOCAL_MACHINE\\SYSTEM\\GWE]\n"
@@ -221,13 +221,13 @@ TEST_F(RegistryTest, SizesAndTypesAreBounded) {
 TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverOverwritten) {
   HKEY key = Create(HKEY_CURRENT_USER, "Kept");
   ASSERT_EQ(SetDword(key, "V", 5), ERROR_SUCCESS);
-  const std::string before = Bytes("registry.reg");
+  const std::string before = Content("registry.reg");
   fs::rename(Host("registry.reg"), Host("saved.reg"));
   fs::create_directory(Host("registry.reg"));
   EXPECT_NE(SetDword(key, "V", 6), ERROR_SUCCESS);
   fs::remove(Host("registry.reg"));
   fs::rename(Host("saved.reg"), Host("registry.reg"));
-  EXPECT_EQ(Bytes("registry.reg"), before);
+  EXPECT_EQ(Content("registry.reg"), before);
   EXPECT_EQ(Dword(key, "V"), 5u);
 }
 

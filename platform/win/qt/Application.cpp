@@ -52,7 +52,13 @@ bool KestoApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void InstallMessagePump() {
-  if (pump || !QCoreApplication::instance()) return;
+  if (!QCoreApplication::instance()) return;
+  if (pump) {
+    MessagePump* target = pump;
+    SetPostHook([target] { target->Schedule(); });
+    if (HasPostedMessages()) pump->Schedule();
+    return;
+  }
   pump = new MessagePump;
   QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] {
     SetPostHook(nullptr);

@@ -233,8 +233,8 @@ TEST_F(ZipTest, FolderArchivesKeepRelativePathsAndDatesAndLeaveOutWhatTheyMust) 
 
   fs::create_directory(root_ / "out");
   r.ExtractFolder("\\out", 55);
-  EXPECT_EQ(Bytes("out/index.htm"), "<html>");
-  EXPECT_EQ(Bytes("out/pics/sun.png"), Noise(5000));
+  EXPECT_EQ(Content("out/index.htm"), "<html>");
+  EXPECT_EQ(Content("out/pics/sun.png"), Noise(5000));
   FileTime back = 0;
   ASSERT_TRUE(GetFileTime("\\out\\pics\\sun.png", nullptr, nullptr, &back));
   EXPECT_EQ(back, written / 20'000'000 * 20'000'000);  // DOS dates have two-second steps
@@ -274,7 +274,7 @@ TEST_F(ZipTest, FolderCapsRefuseMoreWhenWritingAndWhenExtracting) {
   EXPECT_EQ(failureOf([&] { extractWith({1, 100}); }), ZipFailure::LimitExceeded);
   EXPECT_EQ(failureOf([&] { extractWith({10, 7}); }), ZipFailure::LimitExceeded);
   EXPECT_EQ(failureOf([&] { extractWith({2, 8}); }), ZipFailure::Missing);
-  EXPECT_EQ(Bytes("x/b"), "5678");
+  EXPECT_EQ(Content("x/b"), "5678");
   EXPECT_EQ(failureOf([&] {
               TMemoryStream m;
               ZipWriter w(m);
@@ -361,7 +361,7 @@ TEST_F(ZipTest, FolderEntriesGoThroughTheNameCodecBothWays) {
   ZipReader r(m, codec);
   ASSERT_EQ(r.Entries().at(0).Name, "\x84.txt");
   r.ExtractFolder("\\g", 55);
-  EXPECT_EQ(Bytes("g/\xC3\xA4.txt"), "umlaut");
+  EXPECT_EQ(Content("g/\xC3\xA4.txt"), "umlaut");
 }
 
 TEST(DosDateTime, ConvertsLocalTimesInTwoSecondStepsAndClampsTheRange) {
