@@ -43,7 +43,7 @@ std::string DeviceRoot::Content(const std::string& relative) const {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::set<std::string> DeviceRoot::Names(const std::string& relative) const {
+std::set<std::string> DeviceRoot::NamesIn(const std::string& relative) const {
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(Host(relative))) names.insert(e.path().filename().string());
   return names;

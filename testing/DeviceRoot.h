@@ -26,7 +26,7 @@ public:
   // The bytes of a file of the root; empty when there is none.
   std::string Content(const std::string& relative) const;
   // Names in a folder of the root, as the host sees them.
-  std::set<std::string> Names(const std::string& relative) const;
+  std::set<std::string> NamesIn(const std::string& relative) const;
   // Writes the scrambled form of a plain INI text, as the device holds its language files;
   // answers its device path.
   std::string MakeScrambled(const std::string& relative, std::string text) const;

@@ -31,7 +31,7 @@ public:
     return device_->Make(relative, bytes);
   }
   std::string Content(const std::string& relative) const { return device_->Content(relative); }
-  std::set<std::string> Names(const std::string& relative) const { return device_->Names(relative); }
+  std::set<std::string> NamesIn(const std::string& relative) const { return device_->NamesIn(relative); }
   std::string MakeScrambled(const std::string& relative, std::string text) const {
     return device_->MakeScrambled(relative, std::move(text));
   }

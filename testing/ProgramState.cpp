@@ -10,6 +10,7 @@
 #include "data/measurement/TimeUnits.h"
 #include "data/measurement/ValueColl.h"
 #include "data/tables/TableIdentifiers.h"
+#include "document/activity/Activity.h"
 #include "document/settings/CommandLine.h"
 #include "document/settings/ProgramSettings.h"
 #include "foundation/container/TemporaryFiles.h"
@@ -66,7 +67,8 @@ void ResetProgramState() {
   bexil::SetSensorDatabaseFactory({});
   bexil::ResetConversionState();
 
-  // Documents: the program settings, the command line.
+  // Documents: the open activity, the program settings, the command line.
+  TActivity::SetCurrent(nullptr);
   ResetProgramSettings();
   SetCommandLine({});
 

@@ -38,8 +38,8 @@ TEST_F(DeviceRootTest, NewEntriesInAnExistingFolderOfAnotherCaseGoIntoIt) {
   WriteFileSafely("\\dataflash\\PROJECTS\\New.qxa", "new");
   EXPECT_TRUE(CreateDirectory("\\DATAFLASH\\Results"));
   EXPECT_TRUE(CreateDirectories("\\dataflash\\results\\2024\\May"));
-  EXPECT_EQ(Names(""), (std::set<std::string>{"DataFlash"}));
-  EXPECT_EQ(Names("DataFlash"), (std::set<std::string>{"Projects", "Results"}));
+  EXPECT_EQ(NamesIn(""), (std::set<std::string>{"DataFlash"}));
+  EXPECT_EQ(NamesIn("DataFlash"), (std::set<std::string>{"Projects", "Results"}));
   EXPECT_EQ(Content("DataFlash/Projects/New.qxa"), "new");
   EXPECT_TRUE(fs::is_directory(Host("DataFlash/Results/2024/May")));
   EXPECT_TRUE(FileExists("\\DATAFLASH\\projects\\NEW.QXA"));
@@ -169,7 +169,7 @@ TEST_F(DeviceRootTest, SafeWriteReplacesAndKeepsThePermission) {
   WriteFileSafely("\\data\\S.INI", "new");
   EXPECT_EQ(Content("Data/s.ini"), "new");
   EXPECT_EQ(fs::status(Host("Data/s.ini")).permissions(), fs::perms(0640));
-  EXPECT_EQ(Names("Data"), (std::set<std::string>{"s.ini"}));
+  EXPECT_EQ(NamesIn("Data"), (std::set<std::string>{"s.ini"}));
 
   {
     SafeFileWriter writer("\\Data\\stream.bin");
@@ -210,7 +210,7 @@ TEST_F(DeviceRootTest, AnUncommittedOrRefusedSafeWriteLeavesEverythingAsItWas) {
       EXPECT_EQ(e.Path(), r.path);
     }
   }
-  EXPECT_EQ(Names("Data"), (std::set<std::string>{"s.ini", "Folder"}));
+  EXPECT_EQ(NamesIn("Data"), (std::set<std::string>{"s.ini", "Folder"}));
 }
 
 TEST_F(DeviceRootTest, InjectedWriteAndCommitFaultsKeepTheOldFile) {
@@ -232,7 +232,7 @@ TEST_F(DeviceRootTest, InjectedWriteAndCommitFaultsKeepTheOldFile) {
     }
     EXPECT_EQ(writes, c.failingWrite == 0 ? 3 : c.failingWrite - 1);
     EXPECT_EQ(Content("Data/s.ini"), "old");
-    EXPECT_EQ(Names("Data"), (std::set<std::string>{"s.ini"}));
+    EXPECT_EQ(NamesIn("Data"), (std::set<std::string>{"s.ini"}));
   }
   // A write fault fires once; the default record turns the commit fault off.
   SetSafeWriteFaults({});
@@ -262,7 +262,7 @@ TEST_F(DeviceRootTest, AFailingWriteKeepsTheOldFileAndReachesTheCaller) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported as success, 2: wrong error";
   EXPECT_EQ(Content("Data/r.qxr"), "old result");
-  EXPECT_EQ(Names("Data"), (std::set<std::string>{"r.qxr"}));
+  EXPECT_EQ(NamesIn("Data"), (std::set<std::string>{"r.qxr"}));
 }
 
 TEST_F(DeviceRootTest, AWriterKilledBeforeItsCommitKeepsTheOldFile) {
@@ -286,7 +286,7 @@ TEST_F(DeviceRootTest, AWriterKilledBeforeItsCommitKeepsTheOldFile) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_EQ(Content("Data/r.qxr"), "old result");
-  EXPECT_EQ(Names("Data"), (std::set<std::string>{"r.qxr"}));
+  EXPECT_EQ(NamesIn("Data"), (std::set<std::string>{"r.qxr"}));
 }
 
 TEST_F(DeviceRootTest, KilledSavesLeaveNothingBehindTheNextSaveIntoTheFolder) {
@@ -344,7 +344,7 @@ TEST_F(DeviceRootTest, MoveAndCopy) {
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
   EXPECT_FALSE(MoveFile("\\Data\\none.txt", "\\Data\\c.txt"));
   EXPECT_TRUE(MoveFile("\\data\\A.TXT", "\\Data\\A.txt"));  // case only
-  EXPECT_EQ(Names("Data"), (std::set<std::string>{"A.txt", "b.txt"}));
+  EXPECT_EQ(NamesIn("Data"), (std::set<std::string>{"A.txt", "b.txt"}));
   // Another name of the same file is an existing target, not a case-only rename.
   fs::create_hard_link(Host("Data/A.txt"), Host("Data/link.txt"));
   EXPECT_FALSE(MoveFile("\\Data\\A.txt", "\\Data\\LINK.TXT"));

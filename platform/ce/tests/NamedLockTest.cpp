@@ -35,9 +35,9 @@ TEST_F(DeviceRootTest, LockNamesStayInsideTheLockFolder) {
     NamedLock lock(name);
     EXPECT_TRUE(lock.TryAcquire()) << name;
   }
-  EXPECT_EQ(Names(""), (std::set<std::string>{".kesto"}));
-  EXPECT_EQ(Names(".kesto"), (std::set<std::string>{"locks"}));
-  EXPECT_EQ(Names(".kesto/locks").size(), 4u);
+  EXPECT_EQ(NamesIn(""), (std::set<std::string>{".kesto"}));
+  EXPECT_EQ(NamesIn(".kesto"), (std::set<std::string>{"locks"}));
+  EXPECT_EQ(NamesIn(".kesto/locks").size(), 4u);
   EXPECT_THROW(NamedLock(""), std::invalid_argument);
   EXPECT_THROW(NamedLock(std::string(300, 'x')), std::invalid_argument);
 }
