@@ -295,27 +295,27 @@ TEST_F(DeviceRootTest, KilledSavesLeaveNothingBehindTheNextSaveIntoTheFolder) {
   const std::string held = "~kesto-fedcba9876543210.tmp";
   const std::set<std::string> others = {"~kesto-0123456789ABCDEF.tmp", "~kesto-1.tmp", "kesto-0123456789abcdef.tmp",
                                         "~kesto-0123456789abcdef.tmp.bak", "notes.tmp"};
-  MakeFile("Data/" + leftover, "half");
-  MakeFile("Data/" + held, "in progress");
-  for (const std::string& name : others) MakeFile("Data/" + name, "other");
+  Make("Data/" + leftover, "half");
+  Make("Data/" + held, "in progress");
+  for (const std::string& name : others) Make("Data/" + name, "other");
   fs::create_directories(Host("Data/~kesto-aaaaaaaaaaaaaaaa.tmp"));
   fs::create_symlink(Host("Data/notes.tmp"), Host("Data/~kesto-bbbbbbbbbbbbbbbb.tmp"));
   // A live writer holds its temporary file locked.
   const int live = ::open(Host("Data/" + held).c_str(), O_RDONLY);
   ASSERT_GE(live, 0);
   ASSERT_EQ(::flock(live, LOCK_EX), 0);
-  MakeFile("Elsewhere/" + leftover, "half");
+  Make("Elsewhere/" + leftover, "half");
 
   WriteFileSafely("\\Data\\s.ini", "new");
   std::set<std::string> expected = others;
   expected.insert({"s.ini", held, "~kesto-aaaaaaaaaaaaaaaa.tmp", "~kesto-bbbbbbbbbbbbbbbb.tmp"});
-  EXPECT_EQ(Names("Data"), expected);
-  EXPECT_EQ(Names("Elsewhere"), (std::set<std::string>{leftover})) << "only the folder saved into";
+  EXPECT_EQ(NamesIn("Data"), expected);
+  EXPECT_EQ(NamesIn("Elsewhere"), (std::set<std::string>{leftover})) << "only the folder saved into";
   ::close(live);
 
   // The program's own folders are cleared at start without a save.
   RemoveSafeWriteLeftovers("\\Elsewhere");
-  EXPECT_TRUE(Names("Elsewhere").empty());
+  EXPECT_TRUE(NamesIn("Elsewhere").empty());
 }
 
 TEST_F(DeviceRootTest, FolderOperations) {
@@ -378,7 +378,7 @@ TEST_F(DeviceRootTest, MoveAndCopy) {
 }
 
 TEST_F(DeviceRootTest, WholeFilesAreReadFromPlainFilesOnlyAndUpToTheLimit) {
-  MakeFile("big.txt", std::string(100000, 'x'));
+  Make("big.txt", std::string(100000, 'x'));
   std::string data;
   ASSERT_TRUE(ReadWholeFile("\\big.txt", data, 70001));
   EXPECT_EQ(data.size(), 70001u);
