@@ -23,7 +23,7 @@
 #include "foundation/services/SettingsServices.h"
 #include "foundation/settings/MDConstants.h"
 #include "foundation/text/CodePages.h"
-#include "foundation/text/FontServices.h"
+#include "platform/gdi/FontServices.h"
 #include "foundation/text/LanTXTtype.h"
 #include "foundation/text/LanguageFile.h"
 #include "foundation/text/Langs.h"

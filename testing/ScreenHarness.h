@@ -24,9 +24,7 @@
 #include "platform/win/qt/InputState.h"
 #include "platform/win/qt/ModalLoop.h"
 #include "testing/ProgramState.h"
-
-// Fontconfig keeps its caches until the process ends.
-extern "C" __attribute__((used)) inline const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#include "testing/QtFonts.h"
 
 namespace harness {
 
@@ -41,16 +39,12 @@ public:
     QFont font("DejaVu Sans");
     font.setPixelSize(11);
     QApplication::setFont(font);
-    SetFontServices(&platform::QtFonts());
+    KeepQtFonts();
     platform::InstallMessagePump();
     platform::InstallInputState();
     platform::DeviceScreen::Instance().Show();
-    // The reset between tests takes these away: they are put back each time.
-    static const bool kept = (harness::KeepInstalled([] {
-                                SetFontServices(&platform::QtFonts());
-                                platform::InstallMessagePump();
-                              }),
-                              true);
+    // The reset between tests unhooks the pump: it is hooked again each time.
+    static const bool kept = (KeepInstalled([] { platform::InstallMessagePump(); }), true);
     (void)kept;
   }
   void TearDown() override {

@@ -13,7 +13,7 @@
 
 #include "data/measurement/ChanDescription.h"
 #include "data/processes/FilterProcess.h"
-#include "foundation/text/FontServices.h"
+#include "platform/gdi/FontServices.h"
 #include "foundation/collections/KestoColl.h"
 #include "foundation/collections/OWLcollection.h"
 #include "foundation/services/Palette.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/text/FontServices.h"
+#include "platform/gdi/FontServices.h"
 
 // The record of fonts made by point size: weight 400, pitch and family 34, charset
 // CurrentCharset, empty face.

@@ -1,7 +1,7 @@
 #pragma once
 // What every device context knows for text: its vertical resolution and the font selected into
 // it. Canvases build on this; handle 0 is the screen's context.
-#include "foundation/text/FontServices.h"
+#include "platform/gdi/FontServices.h"
 
 namespace platform {
 

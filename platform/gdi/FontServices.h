@@ -1,8 +1,12 @@
 #pragma once
 // What the model layers need of the platform's fonts: the font families of the screen, fonts
 // made from a logical-font record, their text metrics and text extents on a device context.
-// platform/gdi implements it over Qt; the program installs that implementation at start-up.
+// QtFontServices implements it over Qt; the program installs that implementation at start-up.
+// This header needs no library: the model layers include it without linking Qt.
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,9 +34,16 @@ struct TLogFont {
   uint8_t PitchAndFamily = 0;  // bits 0-1 pitch (1 fixed, 2 variable), bits 4-7 family
   char16_t FaceName[32] = {};  // zero-ended
 
-  std::u16string Face() const;
+  std::u16string Face() const {
+    const auto end = std::find(std::begin(FaceName), std::end(FaceName), u'\0');
+    return std::u16string(std::begin(FaceName), end);
+  }
   // The first 31 units of face.
-  void SetFace(std::u16string_view face);
+  void SetFace(std::u16string_view face) {
+    const size_t n = std::min<size_t>(face.size(), std::size(FaceName) - 1);
+    std::fill(std::begin(FaceName), std::end(FaceName), u'\0');
+    std::copy_n(face.begin(), n, FaceName);
+  }
 };
 
 // The system's text metrics, in pixels.
@@ -81,8 +92,14 @@ public:
   virtual bool TextExtent(platform::HDC dc, std::u16string_view text, TTextSize& size) = 0;
 };
 
+namespace font_services_detail {
+inline std::atomic<TFontServices*> installed{nullptr};
+}  // namespace font_services_detail
+
 // The installed implementation, nullptr when none is: then no face exists, no font can be
 // made, and the screen has 96 pixels per inch.
-TFontServices* FontServices();
+inline TFontServices* FontServices() { return font_services_detail::installed.load(std::memory_order_acquire); }
 // Installs services (not owned); nullptr removes them. Answers the previous ones.
-TFontServices* SetFontServices(TFontServices* services);
+inline TFontServices* SetFontServices(TFontServices* services) {
+  return font_services_detail::installed.exchange(services, std::memory_order_acq_rel);
+}

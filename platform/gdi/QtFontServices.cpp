@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/text/CodePages.h"
-
 namespace platform {
 
 namespace {
@@ -37,7 +35,7 @@ QFontDatabase::WritingSystem WritingSystemOf(uint8_t charset) {
 }
 
 // A family covers a code page when it has a glyph for every printable character of it.
-bool Covers(const QRawFont& raw, const TCodePageTable& table) {
+bool Covers(const QRawFont& raw, const CharsetTable& table) {
   for (int b = 0xA0; b < 256; ++b) {
     if (table[b] != u'?' && !raw.supportsCharacter(QChar(table[b]))) return false;
   }
@@ -70,6 +68,12 @@ QtFontServices& QtFonts() {
   return services;
 }
 
+void QtFontServices::SetCharsetTables(CharsetTables tables) {
+  std::lock_guard lock(mutex_);
+  tables_ = std::move(tables);
+  families_.clear();
+}
+
 QFont QtFontServices::DefaultFont() { return QFontDatabase::systemFont(QFontDatabase::GeneralFont); }
 
 std::string QtFontServices::DefaultFace() {
@@ -87,12 +91,11 @@ const QtFontServices::FamilyCharsets& QtFontServices::CharsetsOf(const QString& 
   const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(family);
   for (uint8_t charset : kCharsetOrder) {
     const QFontDatabase::WritingSystem system = WritingSystemOf(charset);
-    const bool covered = system == QFontDatabase::Any
-                             ? raw.isValid() && Covers(raw, WindowsTableOfCharset(charset))
-                             : systems.contains(system);
+    const bool covered = system == QFontDatabase::Any ? raw.isValid() && tables_ && Covers(raw, tables_(charset))
+                                                      : systems.contains(system);
     if (covered) c.covered.insert(charset);
   }
-  if (raw.isValid() && Covers(raw, WindowsTableOfCharset(255))) c.covered.insert(255);
+  if (raw.isValid() && tables_ && Covers(raw, tables_(255))) c.covered.insert(255);
   for (uint8_t charset : kCharsetOrder) {
     if (c.covered.count(charset)) {
       c.own = charset;

@@ -3,18 +3,30 @@
 // fonts made from logical-font records and their Win32-style text metrics.
 #include <QFont>
 
+#include <array>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
 
 #include "platform/gdi/DeviceContext.h"
-#include "foundation/text/FontServices.h"
+#include "platform/gdi/FontServices.h"
 
 namespace platform {
 
+// A code page's characters byte by byte ("?" where a byte has none), as the program's code-page
+// tables give them for a charset (the table of 1252 for a charset without one of its own).
+using CharsetTable = std::array<char16_t, 256>;
+using CharsetTables = std::function<const CharsetTable&(uint8_t charset)>;
+
 class QtFontServices final : public TFontServices {
 public:
+  // Where the code pages come from that a family must cover to offer a charset; the program
+  // gives its own tables before the first use. Without them only the charsets judged by their
+  // writing system (Hebrew, Arabic, Thai, the East Asian ones, Symbol) can be covered.
+  void SetCharsetTables(CharsetTables tables);
+
   std::vector<TFontFamily> FontFamilies() override;
   std::string DefaultFace() override;
   HFONT CreateFontIndirect(const TLogFont& record) override;
@@ -44,12 +56,14 @@ private:
   bool Metrics(const Entry& entry, TTextMetric& metrics);
 
   std::mutex mutex_;
+  CharsetTables tables_;
   std::map<HFONT, Entry> fonts_;
   std::map<QString, FamilyCharsets> families_;
   HFONT next_ = 0x1000;
 };
 
-// The process's font services; the program installs them with SetFontServices.
+// The process's font services; the program gives them its code-page tables and installs them
+// with SetFontServices.
 QtFontServices& QtFonts();
 
 }  // namespace platform

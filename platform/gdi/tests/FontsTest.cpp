@@ -1,90 +1,58 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
-#include <QGuiApplication>
-
-#include <stdlib.h>
 
 #include <algorithm>
 #include <string>
 
-#include "foundation/text/CodePages.h"
 #include "platform/gdi/DeviceContext.h"
-#include "foundation/text/Fonts.h"
 #include "platform/gdi/QtFontServices.h"
-
-// Fontconfig keeps its caches until the process ends.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#include "testing/QtFonts.h"
 
 namespace {
 
-// One GUI application for the whole program, on the offscreen platform.
+// One GUI application for the whole program, on the offscreen platform, and the fonts.
 class QtFontsEnvironment : public ::testing::Environment {
 public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "platform_gdi_tests";
-    static char* argv[] = {name, nullptr};
-    // CMake sets it too; the fonts must not depend on a display.
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
-  }
+  void SetUp() override { harness::KeepQtFonts(); }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtFontsEnvironment);
 
-// The font services installed for each test.
-class QtFonts : public ::testing::Test {
-protected:
-  void SetUp() override { SetFontServices(&platform::QtFonts()); }
-};
-
-bool HasFamily(const std::string& face) {
-  uint8_t charset = 1;
-  return FontExists(face, charset);
+// A font of DejaVu Sans for a charset.
+TLogFont DejaVu(uint8_t charset, int32_t height = -11) {
+  TLogFont record;
+  record.Height = height;
+  record.CharSet = charset;
+  record.PitchAndFamily = 0x22;
+  record.SetFace(u"DejaVu Sans");
+  return record;
 }
 
-TEST_F(QtFonts, FamiliesAndTheirCharsets) {
+TEST(QtFonts, FamiliesAndTheirCharsets) {
   const auto families = platform::QtFonts().FontFamilies();
   const auto dejavu = std::find_if(families.begin(), families.end(),
                                    [](const TFontFamily& f) { return f.FaceName == "DejaVu Sans"; });
   ASSERT_NE(dejavu, families.end());
   EXPECT_EQ(dejavu->CharSet, 0);
   EXPECT_EQ(platform::QtFonts().DefaultFace(), "DejaVu Sans");
+  EXPECT_TRUE(std::none_of(families.begin(), families.end(),
+                           [](const TFontFamily& f) { return f.FaceName == "No Such Face"; }));
 
-  for (uint8_t charset : {0, 238, 204, 161, 162, 186}) {
-    uint8_t c = charset;
-    EXPECT_TRUE(FontExists("dejavu sans", c)) << int{charset};  // covers these code pages
-  }
-  uint8_t thai = 222;
-  EXPECT_FALSE(FontExists("DejaVu Sans", thai));
-  uint8_t any = 1;
-  EXPECT_FALSE(FontExists("No Such Face", any));
+  // A font keeps the charset asked for where its face covers the code page, else it gets the
+  // face's own.
+  const auto charsetOf = [](uint8_t charset) {
+    const platform::HFONT font = platform::QtFonts().CreateFontIndirect(DejaVu(charset));
+    TTextMetric m;
+    EXPECT_TRUE(platform::QtFonts().FontTextMetrics(font, m));
+    platform::QtFonts().DeleteFont(font);
+    return int{m.CharSet};
+  };
+  for (uint8_t charset : {0, 238, 204, 161, 162, 186}) EXPECT_EQ(charsetOf(charset), charset);
+  EXPECT_EQ(charsetOf(222), 0);  // no Thai
 }
 
-TEST_F(QtFonts, MissingFacesFallBack) {
-  if (HasFamily("Arial") || HasFamily("Arial CE")) GTEST_SKIP() << "Arial is installed here";
-  TLogFont record;
-  record.CharSet = 238;
-  record.SetFace(u"Arial");
-  const platform::HFONT font = CreateFontFromRecord(record);
-  ASSERT_NE(font, 0u);
-  EXPECT_EQ(record.Face(), u"Arial");  // left to the font mapper
-  EXPECT_EQ(record.CharSet, 1);
-  TTextMetric m;
-  ASSERT_TRUE(platform::QtFonts().FontTextMetrics(font, m));
-  EXPECT_GT(m.Height, 0);
-  platform::QtFonts().DeleteFont(font);
-
-  if (HasFamily("Tahoma")) GTEST_SKIP() << "Tahoma is installed here";
-  SetCharset(238);
-  const auto defaultFont = CreateDefaultFont();
-  EXPECT_EQ(defaultFont->Name, "DejaVu Sans");
-  EXPECT_EQ(defaultFont->CharSet, 238);
-  SetCharset(1);
-}
-
-TEST_F(QtFonts, Win32StyleMetrics) {
-  const platform::HFONT font = CreateCharsetFont(-11, 0, 0, 0, 400, false, false, false, 0, 0, 0, 0, 0x22, "DejaVu Sans");
+TEST(QtFonts, Win32StyleMetrics) {
+  const platform::HFONT font = platform::QtFonts().CreateFontIndirect(DejaVu(0));
   ASSERT_NE(font, 0u);
   TTextMetric m;
   ASSERT_TRUE(platform::QtFonts().FontTextMetrics(font, m));
@@ -98,7 +66,12 @@ TEST_F(QtFonts, Win32StyleMetrics) {
   EXPECT_EQ(m.CharSet, 0);
   EXPECT_EQ(m.PitchAndFamily & 1, 1);  // variable pitch
 
-  const platform::HFONT bold = CreateCharsetFont(20, 0, 0, 0, 700, true, true, false, 204, 0, 0, 0, 0, "DejaVu Sans");
+  TLogFont record = DejaVu(204, 20);
+  record.Weight = 700;
+  record.Italic = 1;
+  record.Underline = 1;
+  record.PitchAndFamily = 0;
+  const platform::HFONT bold = platform::QtFonts().CreateFontIndirect(record);
   TTextMetric b;
   ASSERT_TRUE(platform::QtFonts().FontTextMetrics(bold, b));
   EXPECT_NEAR(b.Height, 20, 1);  // a positive height is the cell
@@ -116,31 +89,34 @@ TEST_F(QtFonts, Win32StyleMetrics) {
   EXPECT_FALSE(platform::QtFonts().FontOf(font, qfont));
 }
 
-TEST_F(QtFonts, ExtentsOnContexts) {
+TEST(QtFonts, ExtentsOnContexts) {
   platform::DeviceContext dc(120);
-  EXPECT_EQ(PointsToPixels(dc.Handle(), 8), 13);
-  EXPECT_EQ(PointsToPixels(0, 72), platform::ScreenPixelsPerInchY());
+  EXPECT_EQ(platform::QtFonts().PixelsPerInchY(dc.Handle()), 120);
+  EXPECT_EQ(platform::QtFonts().PixelsPerInchY(0), platform::ScreenPixelsPerInchY());
 
-  const platform::HFONT font = CreatePointSizeFont(dc.Handle(), 8);
+  const platform::HFONT font = platform::QtFonts().CreateFontIndirect(DejaVu(0, -13));
   ASSERT_NE(font, 0u);
-  EXPECT_EQ(SharedFontRecord().Height, -13);
   EXPECT_EQ(dc.SelectFont(font), 0u);
   TTextMetric m;
   ASSERT_TRUE(platform::QtFonts().TextMetricsOf(dc.Handle(), m));
-  const TTextSize one = TextExtent(dc.Handle(), "Hello", 5);
-  const TTextSize two = TextExtent(dc.Handle(), "HelloHello", 10);
+  TTextSize one, two, none;
+  ASSERT_TRUE(platform::QtFonts().TextExtent(dc.Handle(), u"Hello", one));
+  ASSERT_TRUE(platform::QtFonts().TextExtent(dc.Handle(), u"HelloHello", two));
+  ASSERT_TRUE(platform::QtFonts().TextExtent(dc.Handle(), u"", none));
   EXPECT_GT(one.Width, 0);
   EXPECT_NEAR(two.Width, 2 * one.Width, 1);
   EXPECT_EQ(one.Height, m.Height);
-  EXPECT_EQ(TextExtent(dc.Handle(), "Hello", 0).Width, 0);
-  EXPECT_EQ(TextExtent(dc.Handle(), "\xC3\xA4\xC3\xA4", 4).Width, TextExtent(dc.Handle(), "\xC3\xA4\xC3\xA4", 2).Width);
+  EXPECT_EQ(none.Width, 0);
 
-  EXPECT_GT(TextExtent(0, "Hello", 5).Width, 0);  // the screen's context, its default font
+  TTextSize screen;
+  ASSERT_TRUE(platform::QtFonts().TextExtent(0, u"Hello", screen));  // the screen's context, its default font
+  EXPECT_GT(screen.Width, 0);
   const platform::HDC gone = [] {
     platform::DeviceContext temporary;
     return temporary.Handle();
   }();
-  EXPECT_EQ(TextExtent(gone, "Hello", 5).Width, 0);
+  TTextSize unknown;
+  EXPECT_FALSE(platform::QtFonts().TextExtent(gone, u"Hello", unknown));
   dc.SelectFont(0);
   platform::QtFonts().DeleteFont(font);
 }
