@@ -7,6 +7,7 @@
 
 #include "platform/ce/DevicePaths.h"
 #include "platform/ce/FileSystem.h"
+#include "platform/ce/SectionText.h"
 #include "platform/i2c/SimulatedSensors.h"
 
 namespace platform {
@@ -16,19 +17,6 @@ namespace {
 constexpr std::int64_t MaxCsvBytes = 64 << 20;
 constexpr std::int64_t MaxFileBytes = 1 << 20;
 constexpr std::int64_t MaxNmeaBytes = 1 << 20;
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 std::string Quote(std::string_view s) {
   std::string quoted;
@@ -43,7 +31,7 @@ std::vector<std::string_view> SplitList(std::string_view s) {
   std::vector<std::string_view> items;
   while (true) {
     const std::size_t comma = s.find(',');
-    std::string_view item = Trim(s.substr(0, comma));
+    std::string_view item = TrimBlanks(s.substr(0, comma));
     if (!item.empty()) items.push_back(item);
     if (comma == std::string_view::npos) break;
     s.remove_prefix(comma + 1);
@@ -51,27 +39,10 @@ std::vector<std::string_view> SplitList(std::string_view s) {
   return items;
 }
 
-class Parser {
+class Parser final : public SectionTextReader {
  public:
   BoardConfig Parse(std::string_view text) {
-    while (!text.empty()) {
-      const std::size_t end = text.find('\n');
-      std::string_view line = text.substr(0, end);
-      text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-      ++line_;
-      if (const std::size_t semi = line.find(';'); semi != std::string_view::npos) line = line.substr(0, semi);
-      line = Trim(line);
-      if (line.empty() || line.front() == '#') continue;
-      if (line.front() == '[') {
-        if (line.back() != ']') Fail("a section name must end with ']'");
-        Section(Lower(Trim(line.substr(1, line.size() - 2))));
-        continue;
-      }
-      const std::size_t eq = line.find('=');
-      if (eq == std::string_view::npos) Fail("expected \"key = value\"");
-      if (section_.empty()) Fail("a key before the first section");
-      Key(Lower(Trim(line.substr(0, eq))), Trim(line.substr(eq + 1)));
-    }
+    Read(text);
     std::sort(config_.keyChanges.begin(), config_.keyChanges.end(),
               [](const KeyChange& a, const KeyChange& b) { return a.at < b.at; });
     for (std::size_t p = 0; p < config_.ports.size(); ++p) {
@@ -83,9 +54,15 @@ class Parser {
   }
 
  private:
-  [[noreturn]] void Fail(const std::string& message) { throw HardwareFileError(line_, message); }
+  [[noreturn]] void Fail(const std::string& message) override { throw HardwareFileError(Line(), message); }
 
-  void Section(const std::string& name) {
+  void Section(const std::string& name) override {
+    // The sound input's section belongs to platform/wave, which reads it itself.
+    foreign_ = name == "sound";
+    if (foreign_) {
+      section_ = name;
+      return;
+    }
     if (name == "board") {
       section_ = name;
       port_ = -1;
@@ -99,7 +76,8 @@ class Parser {
     Fail("unknown section [" + name + "]");
   }
 
-  void Key(const std::string& key, std::string_view value) {
+  void Key(const std::string& key, std::string_view value) override {
+    if (foreign_) return;
     if (port_ < 0) {
       BoardKey(key, value);
     } else {
@@ -170,7 +148,7 @@ class Parser {
   }
 
   SignalKind Kind(std::string_view value) {
-    const std::string v = Lower(value);
+    const std::string v = LowerAscii(value);
     if (v == "constant") return SignalKind::Constant;
     if (v == "step") return SignalKind::Step;
     if (v == "ramp") return SignalKind::Ramp;
@@ -186,19 +164,15 @@ class Parser {
     if (dash == std::string_view::npos) Fail("a plugged interval is \"from-to\" or \"from-\"");
     PlugInterval interval;
     interval.from = Time(item.substr(0, dash));
-    const std::string_view to = Trim(item.substr(dash + 1));
+    const std::string_view to = TrimBlanks(item.substr(dash + 1));
     if (!to.empty()) interval.to = Time(to);
     if (interval.to < interval.from) Fail("a plugged interval ends before it starts");
     return interval;
   }
 
   double Number(std::string_view value) {
-    value = Trim(value);
-    if (!value.empty() && value.front() == '+') value.remove_prefix(1);
     double out = 0;
-    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), out);
-    if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(out))
-      Fail(Quote(value) + " is not a number");
+    if (!ParseSectionNumber(value, out)) Fail(Quote(TrimBlanks(value)) + " is not a number");
     return out;
   }
 
@@ -209,7 +183,7 @@ class Parser {
   }
 
   std::uint32_t Unsigned(std::string_view value) {
-    value = Trim(value);
+    value = TrimBlanks(value);
     int base = 10;
     if (value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) {
       value.remove_prefix(2);
@@ -249,7 +223,7 @@ class Parser {
   BoardConfig config_;
   std::string section_;
   int port_ = -1;
-  int line_ = 0;
+  bool foreign_ = false;
 };
 
 }  // namespace
