@@ -35,6 +35,7 @@
 #include "platform/ce/FileSystem.h"
 #include "platform/ce/LastError.h"
 #include "platform/rtl/Beep.h"
+#include "platform/wave/WaveIn.h"
 #include "platform/win/ExceptionRouting.h"
 #include "platform/win/Window.h"
 #include "sdk/api/QZDeviceContext.h"
@@ -124,6 +125,8 @@ void ResetProgramState() {
   platform::SetLastError(0);
   platform::SetSafeWriteFaults({});
   platform::SetExceptionHandler({});
+  platform::ReloadSoundInput();
+  platform::SetWaveFault(platform::WaveFault::None);
 
   for (const auto& install : Kept()) install();
 }

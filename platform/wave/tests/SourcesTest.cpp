@@ -13,7 +13,7 @@
 #include "platform/wave/WaveSource.h"
 #include "platform/wave/tests/WaveFixture.h"
 
-#include "testing/ScratchFolder.h"
+#include "testing/DeviceRootTest.h"
 
 using namespace platform;
 
@@ -186,23 +186,13 @@ TEST(SoundSection, TheShippedImageHearsA440HzToneAtHalfScale) {
   EXPECT_EQ(c.device, SoundDeviceKind::Simulated);
 }
 
-class SoundFileTest : public ::testing::Test {
+// The harness's reset makes the next use read the hardware file again.
+class SoundFileTest : public harness::DeviceRootTest {
 protected:
-  void SetUp() override {
-    root_ = MakeScratchFolder("wave");
-    std::filesystem::create_directories(root_ / "DataFlash");
-    SetDeviceRoot(root_);
-  }
-  void TearDown() override {
-    ReloadSoundInput();
-    SetDeviceRoot({});
-    std::filesystem::remove_all(root_);
-  }
   void Write(const std::string& relative, const std::string& content) {
-    std::ofstream(root_ / relative, std::ios::binary) << content;
+    Make(relative, content);
+    ReloadSoundInput();
   }
-
-  std::filesystem::path root_;
 };
 
 TEST_F(SoundFileTest, TheHardwareFileDecidesTheInputAtItsFirstUse) {
@@ -210,7 +200,6 @@ TEST_F(SoundFileTest, TheHardwareFileDecidesTheInputAtItsFirstUse) {
   ScopedClock scoped(clock);
   Write("DataFlash/Edge.wav", Wav16(1, {5, 6, 7}));
   Write("hardware.ini", "[Port0]\nPlugged = 0-\n[Sound]\nSource = wav\nFile = \\dataflash\\edge.wav\n");
-  ReloadSoundInput();
   ASSERT_EQ(waveInGetNumDevs(), 1u);
   WaveQueue queue;
   Buffer b(10);
@@ -220,7 +209,7 @@ TEST_F(SoundFileTest, TheHardwareFileDecidesTheInputAtItsFirstUse) {
   EXPECT_EQ(b.Samples(), (std::vector<std::int16_t>{5, 6, 7, 0, 0}));
 
   // Kept until reloaded.
-  Write("hardware.ini", "[Sound]\nSource = none\n");
+  Make("hardware.ini", "[Sound]\nSource = none\n");
   EXPECT_EQ(waveInGetNumDevs(), 1u);
   waveInReset(h);
   waveInClose(h);
@@ -229,7 +218,6 @@ TEST_F(SoundFileTest, TheHardwareFileDecidesTheInputAtItsFirstUse) {
 }
 
 TEST_F(SoundFileTest, ABadSectionOrWavFileLeavesNoDeviceAndSaysWhy) {
-  std::filesystem::create_directories(root_.parent_path() / "outside");
   Write("DataFlash/Bad.wav", "RIFF\4\0\0\0WAVX");
   Write("DataFlash/Huge.wav", Wav16(1, {1}));
   std::filesystem::resize_file(root_ / "DataFlash" / "Huge.wav", MaxWaveFileBytes + 1);
@@ -246,7 +234,6 @@ TEST_F(SoundFileTest, ABadSectionOrWavFileLeavesNoDeviceAndSaysWhy) {
   };
   for (const Case& c : cases) {
     Write("hardware.ini", c.section);
-    ReloadSoundInput();
     CapturedDebugOutput debug;
     ScopedDebugSink sink(debug);
     EXPECT_EQ(waveInGetNumDevs(), 0u) << c.section;
@@ -259,7 +246,6 @@ TEST_F(SoundFileTest, AlsaFallsBackToTheSourceWithoutACaptureDevice) {
   VirtualClock clock;
   ScopedClock scoped(clock);
   Write("hardware.ini", "[Sound]\nSource = tone\nDevice = alsa\n");
-  ReloadSoundInput();
   ASSERT_EQ(waveInGetNumDevs(), 1u);
   WaveQueue queue;
   Buffer b(200);
