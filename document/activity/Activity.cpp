@@ -40,7 +40,7 @@ TActivity::TActivity(const std::string& AFileName, std::unique_ptr<TExplanationF
                      std::unique_ptr<TFileDescriptionFat> AFiles, std::unique_ptr<TFAT> ABitmaps,
                      std::unique_ptr<TTabDiagColl> ATables, std::unique_ptr<TScreenDivision> AScreenDivision,
                      const std::string& ABoxFileName, bool AWithResults, std::unique_ptr<TNotesFat> ANotes,
-                     std::unique_ptr<TFatWithDefaults> AValueElements, std::unique_ptr<TFatWithDefaults> AMeterElements,
+                     std::unique_ptr<TValueFat> AValueElements, std::unique_ptr<TMeterFat> AMeterElements,
                      const std::string& ARegisteredVideo, double ADelayTillStart, double AOriginalDelayTillStart,
                      double AStartTime, const toptionsrec* AOptions, std::unique_ptr<TStringList> ATemporaryFiles,
                      std::unique_ptr<TFAT> AExtraFiles, bool AUsesDefaultTables, int32_t ADefaultFontSize) {
@@ -159,10 +159,13 @@ void TActivity::SetModified(bool AFlag) {
     MarkSaved();
 }
 
-int32_t TActivity::TimeDecimals(uint8_t AUnit) const {
+int32_t TActivity::TimeDecimals(uint8_t AUnit) const { return TimeDecimalsOf(this, AUnit); }
+
+int32_t TActivity::TimeDecimalsOf(const TActivity* AActivity, uint8_t AUnit) {
   int32_t decimals = AUnit == 1 || AUnit == 2 ? 0 : 2;
-  if (Options.Kind == 1) {
-    const double rate = FrequencyToHz(Options.LongFrequency, Options.NewFreqUnit);
+  if (AActivity && AActivity->Options.Kind == 1) {
+    const toptionsrec& options = AActivity->Options;
+    const double rate = FrequencyToHz(options.LongFrequency, options.NewFreqUnit);
     if (rate != 0.0) decimals = DecimalsForMagnitude(1.0 / rate * SecondsToIntervalUnit(1.0, AUnit));
   }
   return decimals;

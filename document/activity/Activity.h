@@ -15,6 +15,7 @@
 #include "document/activity/ElementTables.h"
 #include "document/activity/OptionsRec.h"
 #include "document/activity/ScreenDivision.h"
+#include "document/elements/MeterValueFat.h"
 #include "platform/rtl/StringList.h"
 
 class TTabDiagColl;
@@ -35,8 +36,8 @@ public:
             std::unique_ptr<tAnimFat> AAnimations, std::unique_ptr<TFileDescriptionFat> AFiles,
             std::unique_ptr<TFAT> ABitmaps, std::unique_ptr<TTabDiagColl> ATables,
             std::unique_ptr<TScreenDivision> AScreenDivision, const std::string& ABoxFileName, bool AWithResults,
-            std::unique_ptr<TNotesFat> ANotes, std::unique_ptr<TFatWithDefaults> AValueElements,
-            std::unique_ptr<TFatWithDefaults> AMeterElements, const std::string& ARegisteredVideo,
+            std::unique_ptr<TNotesFat> ANotes, std::unique_ptr<TValueFat> AValueElements,
+            std::unique_ptr<TMeterFat> AMeterElements, const std::string& ARegisteredVideo,
             double ADelayTillStart, double AOriginalDelayTillStart, double AStartTime, const toptionsrec* AOptions,
             std::unique_ptr<TStringList> ATemporaryFiles, std::unique_ptr<TFAT> AExtraFiles, bool AUsesDefaultTables,
             int32_t ADefaultFontSize);
@@ -61,8 +62,8 @@ public:
   std::unique_ptr<TFATElement> HomePage;
   std::unique_ptr<TNotesFat> Notes;
   std::unique_ptr<TTabDiagColl> Tables;
-  std::unique_ptr<TFatWithDefaults> ValueElements;
-  std::unique_ptr<TFatWithDefaults> MeterElements;
+  std::unique_ptr<TValueFat> ValueElements;
+  std::unique_ptr<TMeterFat> MeterElements;
   std::unique_ptr<TFileDescriptionFat> Files;
   std::unique_ptr<TScreenDivision> ScreenDivision;
   std::string BoxFileName;
@@ -94,6 +95,8 @@ public:
   // Decimals of times shown in a column unit (0 and 3 s, 1 µs, 2 ms, 4 min, 5 h, 6 days): the
   // sample interval's when the activity measures at a rate.
   int32_t TimeDecimals(uint8_t AUnit) const;
+  // The same for the activity given; without one, the decimals of the unit alone.
+  static int32_t TimeDecimalsOf(const TActivity* AActivity, uint8_t AUnit);
   // The events an event-based run collects; APlain: the points alone.
   int32_t EventsNeeded(bool APlain) const;
   // Once per activity: old-style default tables become data sources of the table and diagram

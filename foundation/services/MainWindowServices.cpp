@@ -84,6 +84,11 @@ TObject* ChannelObject(uint8_t Position) {
   return services->ChannelObject ? services->ChannelObject(Position) : nullptr;
 }
 
+uint8_t ChannelKindCode(const TChanDescription* Source) {
+  const auto services = ShellServices();
+  return Source && services->ChannelKindCode ? services->ChannelKindCode(*Source) : 8;
+}
+
 void ColumnLinksResolved(TObject*) {}
 
 bool InterfaceNotListed = false;

@@ -74,6 +74,8 @@ struct TShellServices {
   std::function<TChannelInfo(uint8_t Kind, uint16_t Number, const std::string& SourceName)> ChannelInfo;
   // ChannelObject
   std::function<TObject*(uint8_t Position)> ChannelObject;
+  // ChannelKindCode
+  std::function<uint8_t(const TChanDescription& Source)> ChannelKindCode;
   // SetScreenCursor
   std::function<void(int32_t Cursor)> ScreenCursor;
   // ShowSplash, and CloseSplash (also called by ExecuteDialog).
@@ -146,6 +148,11 @@ TChannelInfo ChannelInfoOf(uint16_t Number, uint8_t Kind);
 // nil when the position is empty, when there is no interface, and before the shell has installed
 // its services.
 TObject* ChannelObject(uint8_t Position);
+
+// The kind code kept in the source's object (the sensor at that connection, or the time
+// channel's); 8 when the source is not a plain channel, has no object, for nil, and before the
+// shell has installed its services.
+uint8_t ChannelKindCode(const TChanDescription* Source);
 
 // Called at the end of every resolution of the links between tables; the main window does
 // nothing with it.

@@ -115,6 +115,18 @@ bool FontExists(std::string_view face, uint8_t& charset) {
   return read && metrics.CharSet == charset;
 }
 
+platform::HFONT CreateFontFromObject(const TFontObject& font) {
+  TLogFont record;
+  record.Height = font.Height;
+  record.Weight = font.Style & TFontObject::fsBold ? 700 : 400;
+  record.Italic = font.Style & TFontObject::fsItalic ? 1 : 0;
+  record.Underline = font.Style & TFontObject::fsUnderline ? 1 : 0;
+  record.StrikeOut = font.Style & TFontObject::fsStrikeOut ? 1 : 0;
+  record.CharSet = font.CharSet;
+  record.SetFace(Utf8ToUtf16(font.Name));
+  return CreateFontFromRecord(record);
+}
+
 void SetDefaultFontFace(TFontObject& font) {
   // A copy: finding a face must not change the program's charset.
   uint8_t charset = CurrentCharset();

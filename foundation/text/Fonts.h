@@ -39,6 +39,10 @@ public:
   uint32_t Color = 0;  // $BBGGRR
 };
 
+// A font made from the object (its face replaced as CreateFontFromRecord does); 0 on failure. The
+// caller deletes it through the font services.
+platform::HFONT CreateFontFromObject(const TFontObject& font);
+
 // Face "Tahoma", else "Arial" when one exists for CurrentCharset (else the face stays); the
 // charset becomes CurrentCharset, or with charset 1 the charset of the face found.
 void SetDefaultFontFace(TFontObject& font);

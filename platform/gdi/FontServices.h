@@ -90,6 +90,12 @@ public:
   virtual int PixelsPerInchY(platform::HDC dc) = 0;
   // The extent of the text in the font selected into the context; false for an unknown context.
   virtual bool TextExtent(platform::HDC dc, std::u16string_view text, TTextSize& size) = 0;
+  // The drawing surface of a new off-screen bitmap, for measuring; 0 when none can be made.
+  // The caller deletes it.
+  virtual platform::HDC CreateMemoryContext() = 0;
+  virtual void DeleteMemoryContext(platform::HDC dc) = 0;
+  // Selects a font (0: the default font) into a context; answers the font selected before.
+  virtual platform::HFONT SelectFont(platform::HDC dc, platform::HFONT font) = 0;
 };
 
 namespace font_services_detail {

@@ -209,6 +209,28 @@ bool QtFontServices::TextExtent(HDC dc, std::u16string_view text, TTextSize& siz
   return true;
 }
 
+HDC QtFontServices::CreateMemoryContext() {
+  auto context = std::make_unique<DeviceContext>();
+  const HDC handle = context->Handle();
+  std::lock_guard lock(mutex_);
+  contexts_.emplace(handle, std::move(context));
+  return handle;
+}
+
+void QtFontServices::DeleteMemoryContext(HDC dc) {
+  std::unique_ptr<DeviceContext> context;
+  std::lock_guard lock(mutex_);
+  if (const auto it = contexts_.find(dc); it != contexts_.end()) {
+    context = std::move(it->second);
+    contexts_.erase(it);
+  }
+}
+
+HFONT QtFontServices::SelectFont(HDC dc, HFONT font) {
+  DeviceContext* context = DeviceContext::FromHandle(dc);
+  return context ? context->SelectFont(font) : 0;
+}
+
 bool QtFontServices::FontOf(HFONT font, QFont& out) {
   std::lock_guard lock(mutex_);
   const auto it = fonts_.find(font);

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -34,6 +35,9 @@ public:
   bool FontTextMetrics(HFONT font, TTextMetric& metrics) override;
   int PixelsPerInchY(HDC dc) override;
   bool TextExtent(HDC dc, std::u16string_view text, TTextSize& size) override;
+  HDC CreateMemoryContext() override;
+  void DeleteMemoryContext(HDC dc) override;
+  HFONT SelectFont(HDC dc, HFONT font) override;
 
   // For canvases: the Qt font and the record of a handle; false for an unknown handle.
   bool FontOf(HFONT font, QFont& out);
@@ -59,6 +63,8 @@ private:
   CharsetTables tables_;
   std::map<HFONT, Entry> fonts_;
   std::map<QString, FamilyCharsets> families_;
+  // The memory contexts handed out; text needs no pixels behind them.
+  std::map<HDC, std::unique_ptr<DeviceContext>> contexts_;
   HFONT next_ = 0x1000;
 };
 

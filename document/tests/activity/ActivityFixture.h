@@ -39,13 +39,6 @@ public:
   std::vector<TSeenElement> Seen;
 };
 
-// Value or meter read-outs stand in as a plain table of elements with defaults.
-class TStandInElements : public TFatWithDefaults {
-public:
-  TStandInElements() : TFatWithDefaults(10, 5, false) {}
-  std::unique_ptr<TStringList> NamesUsingSource(const TChanDescription*) override { return nullptr; }
-};
-
 class RecordingBoxWindow : public TActivityBoxWindow {
 public:
   bool ActuatorPosDesc(uint8_t, TActuatorPosDesc&) const override { return false; }
@@ -117,7 +110,7 @@ protected:
         AVideos ? std::move(AVideos) : std::make_unique<tVideoFat>(10, 5, false), std::make_unique<tAnimFat>(10, 5, false),
         std::make_unique<TFileDescriptionFat>(10, 5, false), std::make_unique<TFAT>(10, 5, false),
         ATables ? std::move(ATables) : std::make_unique<TTabDiagColl>(), TScreenDivision::CreateEmpty(), "", false,
-        TNotesFat::CreateWithPage(), std::make_unique<TStandInElements>(), std::make_unique<TStandInElements>(), "",
+        TNotesFat::CreateWithPage(), std::make_unique<TValueFat>(), std::make_unique<TMeterFat>(), "",
         0.0, 0.0, 0.0, AOptions, nullptr, std::make_unique<TFAT>(10, 5, true), AUsesDefaultTables, -1);
   }
 

@@ -55,6 +55,9 @@ public:
     size = {static_cast<int32_t>(7 * text.size()), static_cast<int32_t>(dc == 5 ? 13 : 0)};
     return true;
   }
+  platform::HDC CreateMemoryContext() override { return 0; }
+  void DeleteMemoryContext(platform::HDC) override {}
+  platform::HFONT SelectFont(platform::HDC, platform::HFONT) override { return 0; }
 
 private:
   platform::HFONT next_ = 0;
@@ -178,6 +181,31 @@ TEST_F(Fonts, PointSizesAndExtents) {
   EXPECT_EQ(TextExtent(5, text, 3).Height, 13);
   EXPECT_EQ(TextExtent(5, text, 99).Width, 21);  // never past the text
   EXPECT_EQ(TextExtent(5, text, -1).Width, 0);
+}
+
+TEST_F(Fonts, FontOfAnObject) {
+  TFontObject object;
+  object.Name = "Arial";
+  object.CharSet = 238;
+  object.Height = 300;
+  object.Style = TFontObject::fsBold | TFontObject::fsItalic | TFontObject::fsStrikeOut;
+  const platform::HFONT font = CreateFontFromObject(object);
+  const TLogFont& record = fake_.live.at(font);
+  EXPECT_EQ(Utf16ToUtf8(record.Face()), "Arial CE");  // the face replaced as for records
+  EXPECT_EQ(record.CharSet, 238);
+  EXPECT_EQ(record.Height, 300);
+  EXPECT_EQ(record.Weight, 700);
+  EXPECT_EQ(record.Italic, 1);
+  EXPECT_EQ(record.Underline, 0);
+  EXPECT_EQ(record.StrikeOut, 1);
+  fake_.DeleteFont(font);
+
+  object.Style = TFontObject::fsUnderline;
+  const platform::HFONT plain = CreateFontFromObject(object);
+  EXPECT_EQ(fake_.live.at(plain).Weight, 400);
+  EXPECT_EQ(fake_.live.at(plain).Underline, 1);
+  EXPECT_EQ(fake_.live.at(plain).Italic, 0);
+  fake_.DeleteFont(plain);
 }
 
 TEST(FontsWithoutServices, NothingToCreate) {

@@ -1,0 +1,49 @@
+#pragma once
+// The activity's two tables of read-outs, value elements and meter elements, and their file form:
+// one numbered sub-section per saved element ("ValueElement" NUL "1", ...), numbered without
+// gaps, then the table's own section with the count. Elements the program connected to a
+// source are never saved.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "data/activity/FAT.h"
+#include "document/elements/MeterValueElement.h"
+#include "platform/rtl/StringList.h"
+
+class tBinaryConfigFile;
+
+class TMeterValueFat : public TFatWithDefaults {
+public:
+  // The reading constructor of the element class.
+  using TElementLoader = std::unique_ptr<TMeterValueElement> (*)(tBinaryConfigFile& AFile, const std::string& ASection);
+
+  std::string SectionName;
+  TElementLoader ElementLoader = nullptr;
+
+  TMeterValueElement* ElementAt(int32_t Index) { return AtAs<TMeterValueElement>(Index); }
+  // The names, in table order, of the unconnected elements that show ASource; nil when none.
+  std::unique_ptr<TStringList> NamesUsingSource(const TChanDescription* ASource) override;
+  // The sub-section of every unconnected element, then the table's section with "Number".
+  void Save(tBinaryConfigFile& AFile);
+  // Inserts the elements of the file's sections through ElementLoader; "Number" drives at most
+  // 65,535 of them, and an element whose name is taken (a missing sub-section's "???" the
+  // second time) is dropped.
+  void LoadElements(tBinaryConfigFile& AFile);
+
+protected:
+  // Empty, room for 10 and growing by 10.
+  TMeterValueFat();
+};
+
+class TValueFat final : public TMeterValueFat {
+public:
+  TValueFat();
+  static std::unique_ptr<TValueFat> Load(tBinaryConfigFile& AFile);
+};
+
+class TMeterFat final : public TMeterValueFat {
+public:
+  TMeterFat();
+  static std::unique_ptr<TMeterFat> Load(tBinaryConfigFile& AFile);
+};
