@@ -176,9 +176,16 @@ void Frame::SetCaption(bool caption, bool okBox) {
     client_->setAutoFillBackground(true);
     client_->show();
   } else if (!caption_ && client_ != this) {
-    // The content stays: it moves up into the frame itself.
-    for (QObject* child : client_->children())
-      if (auto* w = qobject_cast<QWidget*>(child)) w->setParent(this);
+    // The content stays: it moves up into the frame itself, shown as it was.
+    for (QObject* child : client_->children()) {
+      auto* w = qobject_cast<QWidget*>(child);
+      if (!w) continue;
+      const bool hidden = w->isHidden();
+      const QRect geometry = w->geometry();
+      w->setParent(this);
+      w->setGeometry(geometry);
+      w->setVisible(!hidden);
+    }
     delete client_;
     client_ = this;
   }
@@ -187,8 +194,9 @@ void Frame::SetCaption(bool caption, bool okBox) {
 }
 
 void Frame::LayOutClient() {
-  if (client_ == this) return;
-  client_->setGeometry(1, CaptionHeight, std::max(0, width() - 2), std::max(0, height() - CaptionHeight - 1));
+  if (client_ != this)
+    client_->setGeometry(1, CaptionHeight, std::max(0, width() - 2), std::max(0, height() - CaptionHeight - 1));
+  if (OnLayout) OnLayout();
 }
 
 QRect Frame::CloseBoxRect() const {

@@ -103,6 +103,11 @@ public:
   QRect OkBoxRect() const;
   QRect CloseBoxRect() const;
 
+  // Places the client area at once; a hidden frame gets its resize event only when shown.
+  void LayOutClient();
+  // Called after the client area was placed.
+  std::function<void()> OnLayout;
+
 protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -112,8 +117,6 @@ protected:
   void hideEvent(QHideEvent* event) override;
 
 private:
-  void LayOutClient();
-
   Band band_;
   HWND window_ = 0;
   QString title_;

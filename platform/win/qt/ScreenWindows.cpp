@@ -372,6 +372,9 @@ RECT rectOf(QPoint origin, QSize size) {
 
 }  // namespace
 
+QPoint WidgetToScreen(const QWidget* widget, QPoint point) { return screenOrigin(widget) + point; }
+QPoint ScreenToWidget(const QWidget* widget, QPoint point) { return point - screenOrigin(widget); }
+
 bool GetWindowRect(HWND hwnd, RECT& rect) {
   QWidget* widget = WindowWidget(hwnd);
   if (!widget) return false;

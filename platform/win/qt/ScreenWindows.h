@@ -32,6 +32,10 @@ HWND WidgetWindow(const QWidget* widget);
 // The nearest window that holds the widget (itself included); 0 when none.
 HWND WindowHolding(const QWidget* widget);
 
+// A widget's point on the device screen, and back.
+QPoint WidgetToScreen(const QWidget* widget, QPoint point);
+QPoint ScreenToWidget(const QWidget* widget, QPoint point);
+
 // ---- window classes -------------------------------------------------------------------------
 
 using WNDPROC = LRESULT (*)(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/lcl/Buttons.h"
+#include "platform/lcl/Classes.h"
+#include "platform/lcl/ExtCtrls.h"
+#include "platform/lcl/Forms.h"
+#include "platform/lcl/StdCtrls.h"
+#include "platform/win/ExceptionRouting.h"
+#include "testing/ScreenHarness.h"
+
+namespace {
+
+std::vector<std::string>* destroyed = nullptr;
+
+class Named : public TComponent {
+public:
+  Named(TComponent* owner, const std::string& name) : TComponent(owner) { SetName(name); }
+  ~Named() override {
+    if (destroyed) destroyed->push_back(Name());
+  }
+};
+
+TEST(Components, OwnersKeepTheirsInCreationOrderAndFreeThemLastFirst) {
+  std::vector<std::string> log;
+  destroyed = &log;
+  auto* owner = new Named(nullptr, "owner");
+  new Named(owner, "First");
+  auto* second = new Named(owner, "second");
+  new Named(second, "inner");
+  new Named(owner, "Third");
+  ASSERT_EQ(owner->ComponentCount(), 3);
+  EXPECT_EQ(owner->Components(0)->Name(), "First");
+  EXPECT_EQ(owner->FindComponent("SECOND"), second);
+  EXPECT_EQ(owner->FindComponent("inner"), nullptr) << "only its own";
+  delete owner->FindComponent("first");
+  EXPECT_EQ(owner->ComponentCount(), 2) << "a freed component leaves its owner";
+  owner->Free();
+  // The owner's own destructor first, then its components, the last created first.
+  EXPECT_EQ(log, (std::vector<std::string>{"First", "owner", "Third", "second", "inner"}));
+  destroyed = nullptr;
+}
+
+class Sub : public TLabel {
+public:
+  using TLabel::TLabel;
+};
+
+TEST(Components, TheClassChainNamesEveryClassAndFollowsAConversion) {
+  Sub label(nullptr);
+  EXPECT_EQ(label.ClassName(), "Sub");
+  EXPECT_EQ(label.ClassChain(),
+            (std::vector<std::string>{"Sub", "TLabel", "TCustomLabel", "TGraphicControl", "TControl", "TComponent", "TObject"}));
+  TSpeedButton button(nullptr);
+  EXPECT_FALSE(button.InheritsFrom("Sub"));
+  button.SetClassTag(typeid(Sub));
+  EXPECT_EQ(button.ClassName(), "Sub");
+  EXPECT_TRUE(button.InheritsFrom("TLabel"));
+}
+
+class TTwoPhaseForm : public TForm {
+public:
+  explicit TTwoPhaseForm(TComponent* owner) : TForm(owner) {
+    OnCreate = [this](TObject*) { sawField = field; };
+    field = 42;
+  }
+  int field = 0;
+  int sawField = -1;
+};
+
+class TThrowingForm : public TForm {
+public:
+  explicit TThrowingForm(TComponent* owner) : TForm(owner) {
+    OnCreate = [](TObject*) { throw std::runtime_error("OnCreate failed"); };
+  }
+};
+
+TEST(Components, CreateRunsOnCreateAfterEveryConstructorAndFreesAFailure) {
+  TTwoPhaseForm* form = Create<TTwoPhaseForm>(nullptr);
+  EXPECT_EQ(form->sawField, 42);
+  EXPECT_EQ(Screen->FormCount(), 1);
+  FreeAndNil(form);
+  EXPECT_EQ(form, nullptr);
+  EXPECT_THROW(Create<TThrowingForm>(nullptr), std::runtime_error);
+  EXPECT_EQ(Screen->FormCount(), 0) << "nothing left behind";
+}
+
+TEST(Fonts, ANegativeSizeIsAPixelHeight) {
+  TFont font;
+  font.SetName("DejaVu Sans");
+  font.SetSize(-10);
+  EXPECT_EQ(font.Height(), -10);
+  EXPECT_EQ(font.QtFont().pixelSize(), 10);
+  font.SetSize(9);
+  EXPECT_EQ(font.Height(), -12) << "9 points at 96 pixels per inch";
+  EXPECT_EQ(font.Size(), 9);
+  int changes = 0;
+  font.OnChange = [&] { ++changes; };
+  font.SetStyle(fsBold);
+  font.SetColor(clRed);
+  EXPECT_EQ(changes, 2);
+  EXPECT_TRUE(font.QtFont().bold());
+}
+
+class ControlsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    form = Create<TForm>(nullptr);
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(0, 0, 320, 240);
+    form->Show();
+  }
+  void TearDown() override {
+    FreeAndNil(form);
+    harness::Settle();
+  }
+  TForm* form = nullptr;
+};
+
+TEST_F(ControlsTest, AlignedChildrenShareTheClientAreaAndFollowTheParentsFont) {
+  form->Font()->SetName("DejaVu Sans");
+  form->Font()->SetSize(-10);
+  auto* top = new TPanel(form);
+  top->SetParent(form);
+  top->SetHeight(30);
+  top->SetAlign(alTop);
+  auto* bottom = new TPanel(form);
+  bottom->SetParent(form);
+  bottom->SetHeight(20);
+  bottom->SetAlign(alBottom);
+  auto* rest = new TPanel(form);
+  rest->SetParent(form);
+  rest->SetAlign(alClient);
+  auto* label = new TLabel(form);
+  label->SetParent(rest);
+  label->SetBounds(5, 6, 10, 10);
+  EXPECT_EQ(top->BoundsRect(), (TRect{0, 0, 320, 30}));
+  EXPECT_EQ(bottom->BoundsRect(), (TRect{0, 220, 320, 240}));
+  EXPECT_EQ(rest->BoundsRect(), (TRect{0, 30, 320, 220}));
+  EXPECT_EQ(label->ClientToScreen(TPoint{1, 2}), (TPoint{6, 38}));
+  EXPECT_EQ(label->Font()->Height(), -10) << "the parent's font";
+  form->Font()->SetSize(-14);
+  EXPECT_EQ(label->Font()->Height(), -14);
+  label->Font()->SetSize(-8);
+  form->Font()->SetSize(-12);
+  EXPECT_EQ(label->Font()->Height(), -8) << "its own font from now on";
+  label->SetCaption("Longer caption");
+  EXPECT_GT(label->Width(), 10) << "auto-sized";
+}
+
+TEST_F(ControlsTest, TapsClickAndAThrowingHandlerIsReported) {
+  std::vector<std::string> reported;
+  const platform::ExceptionHandler previous =
+      platform::SetExceptionHandler([&](std::exception_ptr e) { reported.push_back(platform::ExceptionText(e)); });
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  panel->SetBounds(10, 10, 100, 50);
+  int clicks = 0;
+  panel->OnClick = [&](TObject*) {
+    if (++clicks == 2) throw std::runtime_error("click failed");
+  };
+  harness::Tap({50, 30});
+  harness::Tap({50, 30});
+  harness::Press({50, 30});
+  harness::Release({200, 200});  // released outside: no click
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(reported, std::vector<std::string>{"click failed"});
+  platform::SetExceptionHandler(previous);
+}
+
+TEST_F(ControlsTest, AnEditsKeyHandlersMaySwallowOrChangeWhatIsTyped) {
+  auto* edit = new TEdit(form);
+  edit->SetParent(form);
+  edit->SetBounds(10, 10, 120, 20);
+  int changes = 0;
+  edit->OnChange = [&](TObject*) { ++changes; };
+  edit->OnKeyPress = [](TObject*, std::string& key) {
+    if (key == "x") key.clear();
+    if (key == ",") key = ".";
+  };
+  edit->SetFocus();
+  harness::Type("1x2,5");
+  EXPECT_EQ(edit->Text(), "12.5");
+  EXPECT_EQ(changes, 4);
+  edit->SetText("7");
+  EXPECT_EQ(changes, 5);
+}
+
+TEST_F(ControlsTest, ModalFormsEndByTheirButtonsAndCaptionBoxes) {
+  auto* dialog = Create<TForm>(nullptr);
+  dialog->SetBounds(0, 0, 200, 120);
+  dialog->Position = poScreenCenter;
+  dialog->SetCaptionOkButton(true);
+  dialog->SetCaption("Question");
+  auto* yes = new TButton(dialog);
+  yes->SetParent(dialog);
+  yes->SetBounds(10, 10, 60, 24);
+  yes->ModalResult = mrYes;
+  platform::ScriptNextModalLoop([&](platform::HWND) {
+    EXPECT_EQ(dialog->BoundsRect(), (TRect{60, 60, 260, 180})) << "centred on the screen";
+    harness::Tap(QPoint(dialog->Left() + 1 + 40, dialog->Top() + platform::Frame::CaptionHeight + 22));
+  });
+  EXPECT_EQ(dialog->ShowModal(), mrYes);
+  EXPECT_FALSE(dialog->Visible());
+
+  platform::ScriptNextModalLoop([&](platform::HWND) {
+    harness::Tap(dialog->Frame()->mapTo(harness::ScreenWidget(), dialog->Frame()->OkBoxRect().center()));
+  });
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  platform::ScriptNextModalLoop([&](platform::HWND) {
+    harness::Tap(dialog->Frame()->mapTo(harness::ScreenWidget(), dialog->Frame()->CloseBoxRect().center()));
+  });
+  EXPECT_EQ(dialog->ShowModal(), mrCancel);
+
+  // A form that frees itself on closing goes once the handler has returned.
+  dialog->OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
+  dialog->Show();
+  dialog->Close();
+  EXPECT_EQ(Screen->FormCount(), 2) << "still there inside the handler";
+  harness::Settle();
+  EXPECT_EQ(Screen->FormCount(), 1);
+}
+
+TEST_F(ControlsTest, TimersTickInVirtualTime) {
+  platform::VirtualClock clock;
+  platform::ScopedClock installed(clock);
+  TTimer timer(nullptr);
+  timer.SetInterval(250);
+  int ticks = 0;
+  timer.SetOnTimer([&](TObject*) { ++ticks; });
+  harness::PumpFor(clock, 1000);
+  EXPECT_EQ(ticks, 4);
+  timer.SetEnabled(false);
+  harness::PumpFor(clock, 1000);
+  EXPECT_EQ(ticks, 4);
+}
+
+TEST_F(ControlsTest, GroupedSpeedButtonsHoldOneDownAndHoverOnlyWithStateLooks) {
+  auto* a = new TSpeedButton(form);
+  auto* b = new TSpeedButton(form);
+  for (TSpeedButton* s : {a, b}) {
+    s->SetParent(form);
+    s->GroupIndex = 1;
+  }
+  a->SetBounds(0, 0, 30, 30);
+  b->SetBounds(40, 0, 30, 30);
+  harness::Tap({10, 10});
+  EXPECT_TRUE(a->Down());
+  harness::Tap({50, 10});
+  EXPECT_TRUE(b->Down());
+  EXPECT_FALSE(a->Down());
+  b->SetDown(false);
+  EXPECT_TRUE(b->Down()) << "the group's last button down stays down";
+
+  a->MouseEnter();
+  EXPECT_EQ(a->State(), bsHot);
+  a->MouseLeave();
+  a->SetStateLooks(false);
+  a->MouseEnter();
+  EXPECT_EQ(a->State(), bsUp) << "a hot state falls back to up";
+}
+
+}  // namespace
