@@ -1,10 +1,10 @@
 #include "data/processes/Process.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <utility>
 
+#include "foundation/text/DisplayNumbers.h"
 #include "foundation/text/LanTXTtype.h"
 #include "foundation/text/NumberText.h"
 
@@ -204,70 +204,12 @@ uint8_t ProcessResultStatus(double Value) {
 
 // ---- numbers in formula texts --------------------------------------------------------------
 
-namespace {
-
-// The general number form: up to 15 significant digits without trailing zeros, plain for
-// magnitudes from 0.0001 to below 1e15, otherwise mantissa and exponent ("1.5E-7", "2E20").
-std::string GeneralFloatText(double value) {
-  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-  if (value == 0.0) return "0";
-  // "-d.dddddddddddddde+XX": 15 significant digits, correctly rounded.
-  char buffer[64];
-  const char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
-  const char* p = buffer;
-  std::string out;
-  if (*p == '-') {
-    out.push_back('-');
-    ++p;
-  }
-  std::string digits(1, p[0]);
-  const char* e = std::find(p, end, 'e');
-  digits.append(p + 2, e);
-  int exponent = 0;
-  // from_chars takes no "+".
-  std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  if (exponent >= 15 || exponent < -4) {
-    out.push_back(digits[0]);
-    if (digits.size() > 1) {
-      out.push_back('.');
-      out.append(digits, 1, std::string::npos);
-    }
-    out.push_back('E');
-    out.append(std::to_string(exponent));
-  } else if (exponent < 0) {
-    out.append("0.");
-    out.append(static_cast<size_t>(-exponent - 1), '0');
-    out.append(digits);
-  } else {
-    const size_t whole = static_cast<size_t>(exponent) + 1;
-    if (digits.size() <= whole) {
-      out.append(digits);
-      out.append(whole - digits.size(), '0');
-    } else {
-      out.append(digits, 0, whole);
-      out.push_back('.');
-      out.append(digits, whole, std::string::npos);
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 std::string ProcessKeyword(int N) {
   const lanTXTtype* texts = CurrentKeywordTexts();
   return texts ? texts->Text(N) : std::string();
 }
 
-std::string ProcessFloatText(double X) {
-  if (std::isnan(X)) return {};
-  std::string text = GeneralFloatText(X);
-  const char separator = ProgramDecimalSeparator();
-  for (char& c : text)
-    if (c == '.') c = separator;
-  return text;
-}
+std::string ProcessFloatText(double X) { return FloatToDigitsText(X, -1); }
 
 std::string ProcessFloatArg(double X) {
   const std::string text = ProcessFloatText(X);
