@@ -19,6 +19,7 @@
 namespace {
 
 std::atomic<char> gDecimalSeparator{'.'};
+std::atomic<char> gRuntimeDecimalSeparator{'.'};
 thread_local uint16_t gControlWord = DefaultFPUControl;
 
 // One unit of double precision: a decimal half stored just below its value still rounds up.
@@ -241,7 +242,12 @@ icu::Collator& NameCollator() {
 
 char ProgramDecimalSeparator() { return gDecimalSeparator.load(std::memory_order_relaxed); }
 
-char SetDecimalSeparator(char separator) { return gDecimalSeparator.exchange(separator, std::memory_order_relaxed); }
+char SetDecimalSeparator(char separator) {
+  gRuntimeDecimalSeparator.store(separator, std::memory_order_relaxed);
+  return gDecimalSeparator.exchange(separator, std::memory_order_relaxed);
+}
+
+char RuntimeDecimalSeparator() { return gRuntimeDecimalSeparator.load(std::memory_order_relaxed); }
 
 std::string FloatToText(double value, int width, int decimals) {
   if (std::isnan(value)) return " - ";

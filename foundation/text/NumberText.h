@@ -13,8 +13,12 @@ class tKestoStringList;
 
 // The decimal separator of every number text the program shows or reads.
 char ProgramDecimalSeparator();
-// Sets the separator; answers the previous one. Never touches the process locale.
+// Sets the separator, together with the run-time library's; answers the previous one. Never
+// touches the process locale.
 char SetDecimalSeparator(char separator);
+// The run-time library's decimal separator: the device's regional setting, "." here, until the
+// program sets its own.
+char RuntimeDecimalSeparator();
 
 // Fixed-point text with `decimals` digits after the separator (decimals >= 0), or scientific
 // text (decimals < 0: "d.dddE+xxx", width -1 gives 15 significant digits, other widths

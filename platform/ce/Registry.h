@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/ce/LastError.h"
+
 namespace platform {
 
 using HKEY = std::uintptr_t;

@@ -322,31 +322,41 @@ bool SetForegroundWindow(HWND hwnd) {
 
 HWND GetForegroundWindow() { return GetActiveWindow(); }
 
+namespace {
+
+// The windows in a widget: its nearest descendants that show a window, from the top of the
+// z-order, as the system lists child windows (Qt keeps the topmost child last). Widgets that
+// show no window of their own (a form's drawing surface) are looked through.
+void windowsIn(const QWidget* parent, std::vector<HWND>& out) {
+  const QObjectList& children = parent->children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    auto* child = qobject_cast<QWidget*>(*it);
+    if (!child || child->isWindow()) continue;
+    if (HWND h = WidgetWindow(child)) {
+      out.push_back(h);
+    } else {
+      windowsIn(child, out);
+    }
+  }
+}
+
+}  // namespace
+
 HWND GetWindow(HWND hwnd, UINT relation) {
   QWidget* widget = WindowWidget(hwnd);
   if (!widget) return 0;
-  // Children windows from the top of the z-order, as the system lists them: Qt keeps the
-  // topmost child last.
-  auto windowsIn = [](const QWidget* parent) {
-    std::vector<HWND> out;
-    const QObjectList& children = parent->children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-      auto* child = qobject_cast<QWidget*>(*it);
-      if (!child || child->isWindow()) continue;
-      if (HWND h = WidgetWindow(child)) out.push_back(h);
-    }
-    return out;
-  };
+  std::vector<HWND> windows;
   if (relation == GW_CHILD) {
-    std::vector<HWND> children = windowsIn(WindowClientWidget(hwnd));
-    return children.empty() ? 0 : children.front();
+    windowsIn(WindowClientWidget(hwnd), windows);
+    return windows.empty() ? 0 : windows.front();
   }
   if (relation == GW_HWNDNEXT) {
-    QWidget* parent = widget->parentWidget();
-    if (!parent) return 0;
-    std::vector<HWND> siblings = windowsIn(parent);
-    auto it = std::find(siblings.begin(), siblings.end(), hwnd);
-    return it == siblings.end() || it + 1 == siblings.end() ? 0 : *(it + 1);
+    const HWND parent = GetParent(hwnd);
+    QWidget* holder = parent ? WindowClientWidget(parent) : widget->parentWidget();
+    if (!holder) return 0;
+    windowsIn(holder, windows);
+    auto it = std::find(windows.begin(), windows.end(), hwnd);
+    return it == windows.end() || it + 1 == windows.end() ? 0 : *(it + 1);
   }
   return 0;
 }

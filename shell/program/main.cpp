@@ -1,0 +1,71 @@
+// KestoBody, the device program: the device screen first, then the settings start-up (with the
+// splash), then the main window and the message loop.
+//
+// With KESTO_SCREENSHOT set, the program takes a picture of the screen once the start-up has
+// settled, writes it there as PNG, prints where, and ends.
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "document/settings/CommandLine.h"
+#include "foundation/services/MainWindowServices.h"
+#include "foundation/text/FontServices.h"
+#include "platform/ce/DebugOutput.h"
+#include "platform/gdi/QtFontServices.h"
+#include "platform/lcl/Forms.h"
+#include "platform/win/qt/Application.h"
+#include "platform/win/qt/DeviceScreen.h"
+#include "platform/win/qt/InputState.h"
+#include "shell/startup/ScreenServices.h"
+
+namespace {
+
+// The picture of the screen, once the start-up's posted work has had its turn.
+void ScheduleScreenshot(const std::string& file) {
+  QTimer::singleShot(300, [file] {
+    platform::ProcessEvents();
+    const QImage shot = platform::DeviceScreen::Instance().Grab();
+    if (!shot.save(QString::fromStdString(file), "PNG")) {
+      std::fprintf(stderr, "KestoBody: cannot write the screenshot %s\n", file.c_str());
+      QCoreApplication::exit(1);
+      return;
+    }
+    std::printf("screenshot: %s\n", file.c_str());
+    std::fflush(stdout);
+    QCoreApplication::exit(0);
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetCommandLine(argc, argv);
+  platform::KestoApplication app(argc, argv);
+  SetFontServices(&platform::QtFonts());
+  platform::InstallMessagePump();
+  platform::InstallInputState();
+  Application->Initialize();
+  Application->ShowExceptionBox = [](const std::string& message) {
+    platform::OutputDebugString("Exception: " + message + "\r\n");
+    ShowMessage(message);
+  };
+
+  TShellServices services = *ShellServices();
+  AddScreenServices(services);
+  InstallShellServices(std::move(services));
+
+  // The screen exists before the settings start-up, which may show the splash on it.
+  platform::DeviceScreen::Instance().Show();
+  if (!InitialiseSettings()) return 3;
+
+  // Until the main window exists the screen shows the splash over the empty screen.
+  if (const char* shot = std::getenv("KESTO_SCREENSHOT"); shot && *shot) ScheduleScreenshot(shot);
+  const int result = app.exec();
+  FinaliseSettings();
+  InstallShellServices({});
+  platform::DeviceScreen::Destroy();
+  SetFontServices(nullptr);
+  return result;
+}
