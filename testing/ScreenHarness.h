@@ -43,6 +43,9 @@ public:
     platform::InstallMessagePump();
     platform::InstallInputState();
     platform::DeviceScreen::Instance().Show();
+    // Keys reach a focused widget only in the active window.
+    QApplication::setActiveWindow(platform::DeviceScreen::Instance().Widget());
+    (void)QTest::qWaitForWindowActive(platform::DeviceScreen::Instance().Widget(), 2000);
     // The reset between tests unhooks the pump: it is hooked again each time.
     static const bool kept = (KeepInstalled([] { platform::InstallMessagePump(); }), true);
     (void)kept;

@@ -58,7 +58,11 @@ DeviceScreen::~DeviceScreen() {
   delete widget_;
 }
 
-void DeviceScreen::Show() { widget_->show(); }
+void DeviceScreen::Show() {
+  widget_->show();
+  // The screen is the program's one window: the keys go to it.
+  widget_->activateWindow();
+}
 
 QImage DeviceScreen::Grab() const {
   QImage image(Width, Height, QImage::Format_RGB32);
