@@ -11,7 +11,7 @@
 
 #include "document/settings/CommandLine.h"
 #include "foundation/services/MainWindowServices.h"
-#include "foundation/text/FontServices.h"
+#include "platform/gdi/FontServices.h"
 #include "platform/ce/DebugOutput.h"
 #include "platform/gdi/QtFontServices.h"
 #include "platform/lcl/Forms.h"

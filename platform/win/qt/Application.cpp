@@ -53,18 +53,15 @@ bool KestoApplication::notify(QObject* receiver, QEvent* event) {
 
 void InstallMessagePump() {
   if (!QCoreApplication::instance()) return;
-  if (pump) {
-    MessagePump* target = pump;
-    SetPostHook([target] { target->Schedule(); });
-    if (HasPostedMessages()) pump->Schedule();
-    return;
+  if (!pump) {
+    pump = new MessagePump;
+    QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] {
+      SetPostHook(nullptr);
+      pump = nullptr;
+    });
+    pump->setParent(QCoreApplication::instance());
   }
-  pump = new MessagePump;
-  QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] {
-    SetPostHook(nullptr);
-    pump = nullptr;
-  });
-  pump->setParent(QCoreApplication::instance());
+  // Again after someone took the hook away.
   MessagePump* target = pump;
   SetPostHook([target] { target->Schedule(); });
   if (HasPostedMessages()) pump->Schedule();

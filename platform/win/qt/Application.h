@@ -19,7 +19,8 @@ public:
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Drains our queue from the Qt event loop from now on; needs a Qt application. Once installed,
+// Drains our queue from the Qt event loop from now on; needs a Qt application. Calling it again
+// hooks the pump up again. Once installed,
 // a second call only hooks the queue to the pump again.
 void InstallMessagePump();
 void RemoveMessagePump();
