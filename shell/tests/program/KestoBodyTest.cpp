@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMouseEvent>
 
 #include <stdlib.h>
 
@@ -10,7 +11,9 @@
 
 #include "platform/ce/Process.h"
 #include "platform/win/qt/InputState.h"
+#include "data/measurement/UserBreak.h"
 #include "platform/ce/DevicePaths.h"
+#include "platform/win/qt/DeviceScreen.h"
 #include "shell/startup/ScreenServices.h"
 #include "shell/utilities/UiUtilities.h"
 #include "testing/RecordingShell.h"
@@ -39,7 +42,7 @@ TEST(KestoBody, OffscreenItWritesAScreenshotOfTheDeviceScreenAndEnds) {
   std::filesystem::remove_all(folder);
 }
 
-TEST(ScreenServices, TheModelLayersSeeTheStylusAndTheirSplashThroughTheShell) {
+TEST(ScreenServices, TheModelLayersSeeTheStylusThroughTheShell) {
   harness::ChangeServices([](TShellServices& services) { AddScreenServices(services); });
   harness::Press({20, 20});
   EXPECT_TRUE(PrimaryMouseButtonDown());
@@ -50,6 +53,32 @@ TEST(ScreenServices, TheModelLayersSeeTheStylusAndTheirSplashThroughTheShell) {
   EXPECT_TRUE(PrimaryMouseButtonDown()) << "swapped buttons honoured";
   harness::Release({20, 20}, Qt::RightButton);
   platform::SwapMouseButton(false);
+  InstallShellServices({});
+}
+
+TEST(ScreenServices, ATapQueuedDuringAQuickRunIsThrownAwayWhenTheRunEnds) {
+  harness::ChangeServices([](TShellServices& services) { AddScreenServices(services); });
+  platform::Frame frame(platform::Band::Normal, 0, 0);
+  frame.setGeometry(0, 0, 320, 240);
+  struct Counter : QWidget {
+    using QWidget::QWidget;
+    void mousePressEvent(QMouseEvent*) override { ++taps; }
+    int taps = 0;
+  };
+  auto* target = new Counter(frame.Client());
+  target->setGeometry(0, 0, 320, 240);
+  frame.show();
+  QuickRun = true;
+  const QPointF at(30, 30);
+  QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton,
+                                                      Qt::NoModifier));
+  PollMessagesAndBreak();  // a quick run's pump leaves Qt's events alone
+  QuickRun = false;
+  FlushInputMessages();
+  harness::Settle();
+  EXPECT_EQ(target->taps, 0);
+  harness::Tap({30, 30});
+  EXPECT_EQ(target->taps, 1);
   InstallShellServices({});
 }
 
