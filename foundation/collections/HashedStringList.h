@@ -1,7 +1,7 @@
 #pragma once
 // A string list with hashed search of whole lines and of "name=value" names, and the hash table
-// behind it. The tables are rebuilt lazily: every change marks them stale, the next search
-// rebuilds the stale one from the whole list.
+// behind it. The tables are rebuilt lazily: every change marks them stale (the list's change
+// notice), the next search rebuilds the stale one from the whole list.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,29 +57,9 @@ public:
   // The last line whose text before its first "=" is Name; -1 when none.
   int IndexOfName(const std::string& Name) const;
 
-  // Every change goes through these, so the hashes learn of it. TStringList's own mutators are
-  // not virtual: change a hashed list through its own type, not through a TStringList reference.
-  int Add(const std::string& s) override;
-  int AddObject(const std::string& s, TObject* obj);
-  void Put(int index, const std::string& s);
-  void Insert(int index, const std::string& s);
-  void InsertObject(int index, const std::string& s, TObject* obj);
-  void Delete(int index);
-  void Clear();
-  void Exchange(int a, int b);
-  void Move(int from, int to);
-  void AddStrings(const TStringList& other);
-  void Assign(const TStringList& other);
-  void SetValues(const std::string& name, const std::string& value);
-  void SetSorted(bool value);
-  void SetCaseSensitive(bool value);
-  void Sort();
-  void CustomSort(const std::function<int(const TStringList&, int, int)>& compare);
-
 protected:
-  // Called after every change of the list.
-  virtual void Changed();
-  void SetTextStr(const std::string& value) override;
+  // Every change of the list, whichever reference made it, marks both tables stale.
+  void Changed() override;
 
 private:
   void UpdateValueHash() const;

@@ -39,6 +39,7 @@ void TStringList::Put(int index, const std::string& s) {
   if (index < 0 || index >= Count()) RaiseIndexError(index);
   if (sorted_) throw Exception("Operation not allowed on sorted list");
   items_[static_cast<size_t>(index)].text = s;
+  Changed();
 }
 
 TObject* TStringList::Objects(int index) const {
@@ -49,6 +50,7 @@ TObject* TStringList::Objects(int index) const {
 void TStringList::PutObject(int index, TObject* obj) {
   if (index < 0 || index >= Count()) RaiseIndexError(index);
   items_[static_cast<size_t>(index)].object = obj;
+  Changed();
 }
 
 int TStringList::Add(const std::string& s) { return AddObject(s, nullptr); }
@@ -65,6 +67,7 @@ int TStringList::AddObject(const std::string& s, TObject* obj) {
     }
   }
   items_.insert(items_.begin() + index, Item{s, obj});
+  Changed();
   return index;
 }
 
@@ -74,23 +77,27 @@ void TStringList::InsertObject(int index, const std::string& s, TObject* obj) {
   if (sorted_) throw Exception("Operation not allowed on sorted list");
   if (index < 0 || index > Count()) RaiseIndexError(index);
   items_.insert(items_.begin() + index, Item{s, obj});
+  Changed();
 }
 
 void TStringList::Delete(int index) {
   if (index < 0 || index >= Count()) RaiseIndexError(index);
   FreeObjectOf(items_[static_cast<size_t>(index)]);
   items_.erase(items_.begin() + index);
+  Changed();
 }
 
 void TStringList::Clear() {
   for (auto& item : items_) FreeObjectOf(item);
   items_.clear();
+  Changed();
 }
 
 void TStringList::Exchange(int a, int b) {
   if (a < 0 || a >= Count()) RaiseIndexError(a);
   if (b < 0 || b >= Count()) RaiseIndexError(b);
   std::swap(items_[static_cast<size_t>(a)], items_[static_cast<size_t>(b)]);
+  Changed();
 }
 
 void TStringList::Move(int from, int to) {
@@ -100,6 +107,7 @@ void TStringList::Move(int from, int to) {
   Item item = std::move(items_[static_cast<size_t>(from)]);
   items_.erase(items_.begin() + from);
   items_.insert(items_.begin() + to, std::move(item));
+  Changed();
 }
 
 void TStringList::AddStrings(const TStringList& other) {
@@ -164,11 +172,13 @@ void TStringList::SetCaseSensitive(bool value) {
   if (value == caseSensitive_) return;
   caseSensitive_ = value;
   if (sorted_) Sort();
+  Changed();
 }
 
 void TStringList::Sort() {
   std::stable_sort(items_.begin(), items_.end(),
                    [this](const Item& a, const Item& b) { return DoCompareText(a.text, b.text) < 0; });
+  Changed();
 }
 
 void TStringList::CustomSort(const std::function<int(const TStringList&, int, int)>& compare) {
@@ -180,6 +190,7 @@ void TStringList::CustomSort(const std::function<int(const TStringList&, int, in
   sortedItems.reserve(items_.size());
   for (int i : order) sortedItems.push_back(std::move(items_[static_cast<size_t>(i)]));
   items_ = std::move(sortedItems);
+  Changed();
 }
 
 std::string TStringList::Text() const {

@@ -75,6 +75,9 @@ public:
 
 protected:
   virtual void SetTextStr(const std::string& value);
+  // Called after every change of the lines, their objects, their order or how they compare, by
+  // whichever operation made it; a list that keeps something derived from its lines renews it.
+  virtual void Changed() {}
 
 private:
   struct Item {

@@ -84,6 +84,42 @@ TEST(HashedStringList, LookupsFollowEveryChange) {
   EXPECT_EQ(l.IndexOfName("Key"), 0);
 }
 
+// The hashes learn of a change whichever reference makes it.
+TEST(HashedStringList, ChangesThroughTheBaseListReachTheHashes) {
+  THashedStringList hashed;
+  TStringList& l = hashed;
+  for (const char* line : {"a=1", "B=2", "A=3", "plain"}) l.Add(line);
+  EXPECT_EQ(hashed.IndexOfName("a"), 2);
+  EXPECT_EQ(hashed.IndexOf("plain"), 3);
+
+  TStringList other;
+  other.Add("y=2");
+  struct Step {
+    const char* what;
+    std::function<void(TStringList&)> change;
+    const char* name;
+    int nameIndex;
+    const char* line;
+    int lineIndex;
+  } steps[] = {
+      {"Put", [](TStringList& x) { x.Put(2, "c=3"); }, "a", 0, "C=3", 2},
+      {"Delete", [](TStringList& x) { x.Delete(0); }, "a", -1, "plain", 2},
+      {"Insert", [](TStringList& x) { x.Insert(0, "a=0"); }, "b", 1, "PLAIN", 3},
+      {"Exchange", [](TStringList& x) { x.Exchange(0, 2); }, "a", 2, "c=3", 0},
+      {"Move", [](TStringList& x) { x.Move(2, 0); }, "a", 0, "b=2", 2},
+      {"SetText", [](TStringList& x) { x.SetText("x=1\r\nplain\r\n"); }, "x", 0, "plain", 1},
+      {"AddStrings", [&](TStringList& x) { x.AddStrings(other); }, "y", 2, "Y=2", 2},
+      {"SetSorted", [](TStringList& x) { x.SetSorted(true); }, "x", 1, "plain", 0},
+      {"SetCaseSensitive", [](TStringList& x) { x.SetCaseSensitive(true); }, "X", -1, "PLAIN", -1},
+      {"Clear", [](TStringList& x) { x.Clear(); }, "x", -1, "plain", -1},
+  };
+  for (const auto& s : steps) {
+    s.change(l);
+    EXPECT_EQ(hashed.IndexOfName(s.name), s.nameIndex) << s.what;
+    EXPECT_EQ(hashed.IndexOf(s.line), s.lineIndex) << s.what;
+  }
+}
+
 class MemIniLoad : public harness::DeviceRootTest {};
 
 TEST_F(MemIniLoad, FileFormsAndHeaders) {
