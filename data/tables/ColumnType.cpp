@@ -12,6 +12,7 @@
 #include "foundation/text/NumberText.h"
 #include "data/tables/TableNotices.h"
 #include "data/measurement/TimeUnits.h"
+#include "foundation/services/ScopeExit.h"
 
 // ---- value collections of columns ----------------------------------------------------------
 
@@ -111,12 +112,9 @@ void tIntCollection::Add(int32_t V) { InsertValue(Count, V); }
 void tIntCollection::InsertValue(int32_t At, int32_t V) {
   void* block = NewBlock();
   *static_cast<int32_t*>(block) = V;
-  try {
-    AtInsert(At, block);
-  } catch (...) {
-    FreeItem(block);
-    throw;
-  }
+  TScopeExit freeBlock([this, block] { FreeItem(block); });
+  AtInsert(At, block);
+  freeBlock.Dismiss();
 }
 
 // ---- process caches ------------------------------------------------------------------------

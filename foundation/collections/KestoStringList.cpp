@@ -3,6 +3,7 @@
 #include "foundation/text/NumberText.h"
 #include "foundation/collections/OWLcollection.h"
 #include "platform/rtl/Stream.h"
+#include "foundation/services/ScopeExit.h"
 
 bool tKestoStringList::Find(const std::string& S, int& Index) const {
   Index = IndexOf(S);
@@ -16,22 +17,17 @@ int tKestoStringList::DoCompareText(const std::string& S1, const std::string& S2
 
 void tKestoStringList::SetTextStr(const std::string& Value) {
   BeginUpdate();
-  try {
-    Clear();
-    size_t pos = 0;
-    while (pos < Value.size()) {
-      size_t end = Value.find_first_of("\r\n", pos);
-      if (end == std::string::npos) end = Value.size();
-      Add(Value.substr(pos, end - pos));
-      pos = end;
-      if (pos < Value.size() && Value[pos] == '\r') ++pos;
-      if (pos < Value.size() && Value[pos] == '\n') ++pos;
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  TScopeExit endUpdate([this] { EndUpdate(); });
+  Clear();
+  size_t pos = 0;
+  while (pos < Value.size()) {
+    size_t end = Value.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = Value.size();
+    Add(Value.substr(pos, end - pos));
+    pos = end;
+    if (pos < Value.size() && Value[pos] == '\r') ++pos;
+    if (pos < Value.size() && Value[pos] == '\n') ++pos;
   }
-  EndUpdate();
 }
 
 tSortedKestoStringList::tSortedKestoStringList() { SetSorted(true); }

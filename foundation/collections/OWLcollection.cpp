@@ -1,4 +1,5 @@
 #include "foundation/collections/OWLcollection.h"
+#include "foundation/services/ScopeExit.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -208,13 +209,11 @@ void tOWLcollection::LoadItems(TStream& stream) {
   Delta = GetWord(header + 4);
   SetLimit(storedLimit);
   Count = storedCount;
-  try {
-    for (int32_t i = 0; i < storedCount; ++i) AtPut(i, GetItem(stream));
-  } catch (...) {
-    // Half a collection is no collection: free what was read (the slots not reached are nil).
-    FreeAll();
-    throw;
-  }
+  // Half a collection is no collection: a failed read frees what was read (the slots not
+  // reached are nil).
+  TScopeExit freeRead([this] { FreeAll(); });
+  for (int32_t i = 0; i < storedCount; ++i) AtPut(i, GetItem(stream));
+  freeRead.Dismiss();
 }
 
 void tOWLcollection::Load(TStream& stream) { LoadItems(stream); }
@@ -228,13 +227,10 @@ void tOWLsortedCollection::Store(TStream& stream) {
 void tOWLsortedCollection::Load(TStream& stream) {
   tOWLcollection::Load(stream);
   unsigned char dup = 0;
-  try {
-    ReadExact(stream, &dup, 1);
-  } catch (...) {
-    // The items alone are not the collection either: a refused load keeps none of them.
-    FreeAll();
-    throw;
-  }
+  // The items alone are not the collection either: a refused load keeps none of them.
+  TScopeExit freeRead([this] { FreeAll(); });
+  ReadExact(stream, &dup, 1);
+  freeRead.Dismiss();
   Duplicates = dup != 0;
 }
 

@@ -1,4 +1,5 @@
 #include "foundation/collections/Stack.h"
+#include "foundation/services/ScopeExit.h"
 
 #include <cstdlib>
 #include <new>
@@ -26,12 +27,9 @@ void TRealStack::Push(double Value) {
   auto* block = static_cast<double*>(std::malloc(sizeof(double)));
   if (!block) throw std::bad_alloc();
   *block = Value;
-  try {
-    tstack::Push(block);
-  } catch (...) {
-    std::free(block);
-    throw;
-  }
+  TScopeExit freeBlock([block] { std::free(block); });
+  tstack::Push(block);
+  freeBlock.Dismiss();
 }
 
 double TRealStack::Pop() {

@@ -18,6 +18,7 @@
 #include "foundation/text/NumberText.h"
 #include "foundation/services/Paths.h"
 #include "foundation/container/TemporaryFiles.h"
+#include "foundation/services/ScopeExit.h"
 
 namespace {
 
@@ -318,24 +319,21 @@ void tBinaryConfigFile::WriteSectionRecord(const std::string& Name, int32_t Inde
     headBytes += sizeof Index;
   }
   Emit(head, headBytes);
-  try {
-    if (auto* memory = dynamic_cast<TMemoryStream*>(&Data)) {
-      Emit(memory->Memory(), static_cast<size_t>(size));
-    } else {
-      Data.SetPosition(0);
-      std::vector<char> buffer(kCopyChunk);
-      for (int64_t rest = size; rest > 0;) {
-        const int64_t n = Data.Read(buffer.data(), std::min<int64_t>(rest, static_cast<int64_t>(buffer.size())));
-        if (n <= 0) throw EStreamError("Cannot read the data of section " + std::to_string(Index) + " to store");
-        Emit(buffer.data(), static_cast<size_t>(n));
-        rest -= n;
-      }
+  // The record's length is already out: after a failure nothing after it could be read back.
+  TScopeExit failed([this] { writeFailed_ = true; });
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&Data)) {
+    Emit(memory->Memory(), static_cast<size_t>(size));
+  } else {
+    Data.SetPosition(0);
+    std::vector<char> buffer(kCopyChunk);
+    for (int64_t rest = size; rest > 0;) {
+      const int64_t n = Data.Read(buffer.data(), std::min<int64_t>(rest, static_cast<int64_t>(buffer.size())));
+      if (n <= 0) throw EStreamError("Cannot read the data of section " + std::to_string(Index) + " to store");
+      Emit(buffer.data(), static_cast<size_t>(n));
+      rest -= n;
     }
-  } catch (...) {
-    // The record's length is already out: nothing after it could be read back.
-    writeFailed_ = true;
-    throw;
   }
+  failed.Dismiss();
 }
 
 void tBinaryConfigFile::WriteItemHeader(const std::string& Key, int32_t Index, uint8_t ValueType, uint64_t ValueSize) {
@@ -553,25 +551,25 @@ void tBinaryConfigFile::WriteEmbeddedFiles() {
 void tBinaryConfigFile::Close() {
   if (!ForWriting || closed_) return;
   closed_ = true;
-  try {
-    if (IsOpen) {
-      EndSection();
-      WriteEmbeddedFiles();
-    }
-    IsOpen = false;
-    FlushOutput();
-    if (writeFailed_ || !output_) throw EStreamError("Cannot write file \"" + FileName + "\"");
-    try {
-      output_->Commit();
-    } catch (const std::exception& e) {
-      throw EStreamError("Cannot write file \"" + FileName + "\": " + e.what());
-    }
-  } catch (...) {
+  // A failed close keeps the old file: the new one is discarded.
+  TScopeExit discard([this] {
     IsOpen = false;
     if (output_) output_->Discard();
     output_.reset();
-    throw;
+  });
+  if (IsOpen) {
+    EndSection();
+    WriteEmbeddedFiles();
   }
+  IsOpen = false;
+  FlushOutput();
+  if (writeFailed_ || !output_) throw EStreamError("Cannot write file \"" + FileName + "\"");
+  try {
+    output_->Commit();
+  } catch (const std::exception& e) {
+    throw EStreamError("Cannot write file \"" + FileName + "\": " + e.what());
+  }
+  discard.Dismiss();
   output_.reset();
 }
 
