@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/services/AngleMode.h"
+#include "foundation/text/NumberText.h"
 
 namespace {
 
@@ -61,13 +62,6 @@ bool Power(double a, double b, double& result) {
 inline double Sine(double x) { return std::sin(x * AngleFactor); }
 inline double Cosine(double x) { return std::cos(x * AngleFactor); }
 inline double ArcTangent(double x) { return std::atan(x) / AngleFactor; }
-
-// Halves go to the even neighbour whatever the rounding mode.
-double RoundHalfEven(double x) {
-  double r = std::round(x);
-  if (std::fabs(x - r) == 0.5) r = 2.0 * std::round(x / 2.0);
-  return r;
-}
 
 double Step(double u) {
   if (u < 0) return 0.0;

@@ -14,6 +14,7 @@
 #include "platform/rtl/StringList.h"
 #include "data/tables/TableIdentifiers.h"
 #include "data/measurement/TimeUnits.h"
+#include "foundation/text/NumberText.h"
 
 namespace {
 
@@ -43,12 +44,6 @@ int32_t TruncToInt(double v) {
   if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
   if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(v);
-}
-
-double RoundHalfEven(double x) {
-  double r = std::round(x);
-  if (std::fabs(x - r) == 0.5) r = 2.0 * std::round(x / 2.0);
-  return r;
 }
 
 // A formula reading its own rows (the cell function, or a circular formula from a file).

@@ -11,8 +11,11 @@
 #include "foundation/text/NumberText.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/ce/HexDigit.h"
 
 namespace {
+
+using platform::HexDigitValue;
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
@@ -20,13 +23,6 @@ std::string_view TrimControl(std::string_view s) {
   while (!s.empty() && IsBlankOrControl(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlankOrControl(s.back())) s.remove_suffix(1);
   return s;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // ---- dates and times: whole days since 1899-12-30, the time of day as the fraction's magnitude
@@ -293,7 +289,7 @@ bool RtlTextToInt(std::string_view Text, int32_t& Value) {
   // Stops beyond the 32-bit range, so long texts cannot overflow.
   int64_t v = 0;
   for (char c : s) {
-    const int d = hex ? HexDigit(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+    const int d = hex ? HexDigitValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
     if (d < 0) return false;
     v = v * (hex ? 16 : 10) + d;
     if (v > int64_t{1} << 32) return false;
@@ -338,7 +334,7 @@ int32_t TCustomIniFile::ReadBinaryStream(const std::string& Section, const std::
   std::string bytes;
   bytes.reserve(s.size() / 2);
   for (size_t i = 0; i + 1 < s.size(); i += 2) {
-    const int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
+    const int hi = HexDigitValue(s[i]), lo = HexDigitValue(s[i + 1]);
     if (hi < 0 || lo < 0) break;
     bytes += static_cast<char>(hi * 16 + lo);
   }

@@ -218,14 +218,6 @@ std::string TwoDigits(int64_t v) {
   return s;
 }
 
-int64_t RoundHalfEven(double x) {
-  const double f = std::floor(x);
-  const double diff = x - f;
-  int64_t r = static_cast<int64_t>(f);
-  if (diff > 0.5 || (diff == 0.5 && (r & 1) != 0)) ++r;
-  return r;
-}
-
 icu::Collator& NameCollator() {
   // One collator per thread: comparisons must not depend on the process locale.
   thread_local std::unique_ptr<icu::Collator> collator = [] {
@@ -393,7 +385,7 @@ std::string SecondsToTimeText(double seconds, int decimals, bool longForm) {
   int64_t whole;
   std::string fraction;
   if (decimals <= 0) {
-    whole = RoundHalfEven(seconds);
+    whole = static_cast<int64_t>(RoundHalfEven(seconds));
   } else {
     const double integral = std::trunc(seconds);
     whole = static_cast<int64_t>(integral);

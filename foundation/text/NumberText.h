@@ -1,6 +1,7 @@
 #pragma once
 // Numbers and texts with the program's own decimal separator, time texts, comma-separated
 // fields and small text operations. Nothing here looks at the process locale.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -48,6 +49,13 @@ bool IsMinusZeroText(std::string_view text);
 
 // Equal within a relative tolerance of 1e-12 (at least 1e-12 absolute); NaN equals nothing.
 bool SameFloat(double a, double b);
+
+// The nearest whole number, halves to the even one, whatever the rounding mode.
+inline double RoundHalfEven(double x) {
+  double r = std::round(x);
+  if (std::fabs(x - r) == 0.5) r = 2.0 * std::round(x / 2.0);
+  return r;
+}
 
 // "s", "m:ss" or "h:mm:ss" (long form "hh:mm:ss"), with `decimals` fraction digits.
 std::string SecondsToTimeText(double seconds, int decimals, bool longForm);

@@ -14,6 +14,7 @@
 #include "platform/ce/FileSystem.h"
 #include "platform/ce/LastError.h"
 #include "platform/ce/NamedLock.h"
+#include "platform/ce/HexDigit.h"
 
 namespace platform {
 
@@ -100,13 +101,6 @@ Key& makeKey(Hive& hive, std::string_view path) {
 
 // ---- reading --------------------------------------------------------------------------------
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // A quoted text at the start of `line`, escapes undone; the rest of the line stays in `line`.
 std::optional<std::string> readQuoted(std::string_view& line, std::size_t limit) {
   if (line.empty() || line[0] != '"') return std::nullopt;
@@ -121,8 +115,8 @@ std::optional<std::string> readQuoted(std::string_view& line, std::size_t limit)
       const char e = line[i++];
       if (e == '\\' || e == '"') {
         c = e;
-      } else if (e == 'x' && i + 1 < line.size() && hexDigit(line[i]) >= 0 && hexDigit(line[i + 1]) >= 0) {
-        c = static_cast<char>(hexDigit(line[i]) * 16 + hexDigit(line[i + 1]));
+      } else if (e == 'x' && i + 1 < line.size() && HexDigitValue(line[i]) >= 0 && HexDigitValue(line[i + 1]) >= 0) {
+        c = static_cast<char>(HexDigitValue(line[i]) * 16 + HexDigitValue(line[i + 1]));
         i += 2;
       } else {
         return std::nullopt;
@@ -188,9 +182,9 @@ std::optional<Value> readValue(std::string_view line) {
     line.remove_prefix(4);
     v.type = REG_BINARY;
     while (!line.empty()) {
-      if (line.size() < 2 || hexDigit(line[0]) < 0 || hexDigit(line[1]) < 0) return std::nullopt;
+      if (line.size() < 2 || HexDigitValue(line[0]) < 0 || HexDigitValue(line[1]) < 0) return std::nullopt;
       if (v.data.size() >= RegistryMaxValueSize) return std::nullopt;
-      v.data += static_cast<char>(hexDigit(line[0]) * 16 + hexDigit(line[1]));
+      v.data += static_cast<char>(HexDigitValue(line[0]) * 16 + HexDigitValue(line[1]));
       line.remove_prefix(2);
       if (line.empty()) break;
       if (line[0] != ',' || line.size() == 1) return std::nullopt;

@@ -1,4 +1,5 @@
 #include "sdk/database/SensorValues.h"
+#include "platform/ce/HexDigit.h"
 
 #include <charconv>
 #include <cmath>
@@ -10,19 +11,14 @@ namespace bexil {
 
 namespace {
 
+using platform::HexDigitValue;
+
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
   return s;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 struct Keyword {
@@ -71,7 +67,7 @@ std::int32_t ReadNumber(std::string_view text) {
   std::uint32_t value = 0;
   if (text.size() >= 2 && text[0] == '0' && text[1] == 'x') {
     for (char c : text.substr(2)) {
-      const int digit = HexDigit(c);
+      const int digit = HexDigitValue(c);
       if (digit < 0) break;
       value = (value << 4) | static_cast<std::uint32_t>(digit);
     }
