@@ -1,6 +1,8 @@
 // The point-list processes on large noisy lists, as the derived columns use them. Goals on
 // 50,000 points: the smoothing spline with its automatic factor under a second; the filter
-// linear in the number of points for any width; derivative and integral under 5 ms.
+// linear in the number of points for any width; derivative and integral under 5 ms; the filter
+// of a small window, the integral, the derivative and the histogram, loading included
+// (BM_*Loaded), at least as fast as numpy's and scipy's forms on ready arrays.
 //
 // process_reference_bench.py beside this file times the scipy and numpy counterparts on the
 // same data (scripts/bench runs it where /usr/bin/python3 has scipy).
@@ -44,8 +46,10 @@ Points NoisyPoints(int n) {
   return p;
 }
 
+// As a derived column loads its process: room for the table's rows, then row by row.
 void Load(TProcess& process, const Points& p) {
   process.ClearInput();
+  process.ReserveInput(static_cast<int32_t>(p.x.size()));
   for (size_t i = 0; i < p.x.size(); ++i) process.AddPointForRow(static_cast<int32_t>(i) + 1, p.x[i], p.y[i]);
   process.SortInputByX();
 }
@@ -91,6 +95,7 @@ BENCHMARK(BM_Filter)
     ->Args({10000, 16})
     ->Args({10000, 1000})
     ->Args({50000, 1})
+    ->Args({50000, 5})
     ->Args({50000, 16})
     ->Args({50000, 17})
     ->Args({50000, 100})
@@ -112,6 +117,29 @@ void BM_Single(benchmark::State& state) {
 BENCHMARK(BM_Single<tintegral>)->Name("BM_Integral")->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Single<tderivative>)->Name("BM_Derivative")->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Single<t2ndDerivative>)->Name("BM_SecondDerivative")->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// A derived column's whole job: a new process, its points loaded row by row and sorted, then
+// the calculation. Compared with numpy and scipy in process_reference_bench.py (the arrays
+// there are given; here they are loaded as the program loads them).
+template <class TKind>
+void BM_LoadedAndCalculated(benchmark::State& state, int32_t count, double a, double b) {
+  const Points p = NoisyPoints(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    TKind process;
+    Load(process, p);
+    process.Calculate(count, a, b);
+    benchmark::DoNotOptimize(process.OutputY.Value(1));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+void BM_FilterLoaded(benchmark::State& state) { BM_LoadedAndCalculated<tfilter>(state, 5, 0.0, 0.0); }
+void BM_IntegralLoaded(benchmark::State& state) { BM_LoadedAndCalculated<tintegral>(state, 0, 1.0, 0.0); }
+void BM_DerivativeLoaded(benchmark::State& state) { BM_LoadedAndCalculated<tderivative>(state, 0, 0.0, 0.0); }
+void BM_HistogramLoaded(benchmark::State& state) { BM_LoadedAndCalculated<thistogram>(state, 20, -1.5, 1.5); }
+BENCHMARK(BM_FilterLoaded)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IntegralLoaded)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DerivativeLoaded)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistogramLoaded)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // Arguments: points, bins.
 void BM_Histogram(benchmark::State& state) {

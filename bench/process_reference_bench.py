@@ -48,7 +48,7 @@ def best_ms(call):
 def main():
     print(f"numpy {np.__version__}, scipy {__import__('scipy').__version__}, python {sys.version.split()[0]}")
     rows = []
-    for n, h in ((10000, 1), (10000, 16), (10000, 1000), (50000, 1), (50000, 16), (50000, 17), (50000, 100),
+    for n, h in ((10000, 1), (10000, 16), (10000, 1000), (50000, 1), (50000, 5), (50000, 16), (50000, 17), (50000, 100),
                  (50000, 5000), (50000, 24999)):
         x, y = noisy_points(n)
         rows.append((f"savgol_filter(y, {2 * h + 1}, 1, mode='interp')", n,

@@ -18,6 +18,32 @@ double ParabolaSlope(double xa, double ya, double xb, double yb, double xc, doub
          yc * (xb - xa) / ((xc - xa) * (xc - xb));
 }
 
+// ParabolaSlope for two points at a time, lane by lane the very same operations: the three
+// divisions of a point no longer wait for those of the one before.
+typedef double Pair __attribute__((vector_size(16)));
+Pair ParabolaSlopes(Pair xa, Pair ya, Pair xb, Pair yb, Pair xc, Pair yc) {
+  return ya * (xb - xc) / ((xa - xb) * (xa - xc)) + yb * (2 * xb - xa - xc) / ((xb - xa) * (xb - xc)) +
+         yc * (xb - xa) / ((xc - xa) * (xc - xb));
+}
+
+// The slopes at points from..to (1-based) of the parabolas through each point and its
+// neighbours `gap` points away on both sides, appended to d.
+template <class V>
+void AppendSlopes(const V& x, const V& y, int32_t from, int32_t to, int32_t gap, TPoints& d) {
+  int32_t i = from;
+  for (; i + 1 <= to; i += 2) {
+    const size_t b = static_cast<size_t>(i - 1), g = static_cast<size_t>(gap);
+    const Pair s = ParabolaSlopes(Pair{x[b - g], x[b - g + 1]}, Pair{y[b - g], y[b - g + 1]}, Pair{x[b], x[b + 1]},
+                                  Pair{y[b], y[b + 1]}, Pair{x[b + g], x[b + g + 1]}, Pair{y[b + g], y[b + g + 1]});
+    d.Add(s[0]);
+    d.Add(s[1]);
+  }
+  for (; i <= to; ++i) {
+    const size_t b = static_cast<size_t>(i - 1), g = static_cast<size_t>(gap);
+    d.Add(ParabolaSlope(x[b - g], y[b - g], x[b], y[b], x[b + g], y[b + g]));
+  }
+}
+
 // The second derivative of the parabola through the three points; for equally spaced x it is
 // the second difference over the squared step.
 double ParabolaCurvature(double xa, double ya, double xb, double yb, double xc, double yc) {
@@ -37,11 +63,11 @@ struct CompensatedSum {
   double Value() const { return sum + carry; }
 };
 
-// The input's y values by 0-based index, straight from the list: extending a long filter must
-// not copy the whole list.
+// A list's values by 0-based index, straight from its records: no calculation copies a list.
 struct TListValues {
-  const TPoints& List;
-  double operator[](size_t j) const { return List.Value(static_cast<int32_t>(j) + 1); }
+  const TValueRecord* Records;
+  explicit TListValues(const TPoints& list) : Records(list.Values.data()) {}
+  double operator[](size_t j) const { return Records[j].Value; }
 };
 
 template <class Y>
@@ -89,8 +115,24 @@ void MiddleValues(const Y& y, int32_t h, bool direct, int32_t from, int32_t to, 
   const int32_t w = 2 * h + 1;
   const double invw = 1.0 / w;
   if (direct) {
-    for (int32_t i = from; i <= to; ++i)
-      put(i, invw * PlainSum(y, static_cast<size_t>(i - h - 1), static_cast<size_t>(i + h - 1)));
+    int32_t i = from;
+    // Four windows at a time, each summed in its own order: the same sums, without waiting
+    // for one addition after the other.
+    for (; i + 3 <= to; i += 4) {
+      const size_t first = static_cast<size_t>(i - h - 1);
+      double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+      for (size_t j = first; j < first + static_cast<size_t>(w); ++j) {
+        s0 += y[j];
+        s1 += y[j + 1];
+        s2 += y[j + 2];
+        s3 += y[j + 3];
+      }
+      put(i, invw * s0);
+      put(i + 1, invw * s1);
+      put(i + 2, invw * s2);
+      put(i + 3, invw * s3);
+    }
+    for (; i <= to; ++i) put(i, invw * PlainSum(y, static_cast<size_t>(i - h - 1), static_cast<size_t>(i + h - 1)));
     return;
   }
   if (from > to) return;
@@ -136,12 +178,16 @@ void EndValues(const Y& y, int32_t n, int32_t h, bool direct, Put&& put) {
 }
 
 // Up to DirectHalfWidth, and wherever a value is not finite, every value is summed term by term.
-bool SummedDirectly(const std::vector<double>& y, int32_t h) {
-  return h <= DirectHalfWidth || !std::all_of(y.begin(), y.end(), [](double v) { return std::isfinite(v); });
+bool SummedDirectly(const TPoints& y, int32_t h) {
+  return h <= DirectHalfWidth || !std::all_of(y.Values.begin(), y.Values.begin() + y.Count,
+                                               [](const TValueRecord& r) { return std::isfinite(r.Value); });
 }
 
-void CopyInto(TPoints& list, const std::vector<double>& values) {
-  for (double v : values) list.Add(v);
+// The output of a calculation with one point for every input point: the input's x, then the
+// values in order.
+void StartOutput(TProcess& p) {
+  p.OutputX.CopyFrom(p.InputX);
+  p.OutputY.Reserve(p.InputCount());
 }
 
 // Points OldCount + 1 .. InputCount were appended to the input of a successful calculation
@@ -181,15 +227,14 @@ bool tfilter::Calculate(int32_t Count, double, double) {
   const int32_t n = InputCount();
   if (n == 0) return false;
   const int32_t h = HalfWidth(Count, n);
-  CopyInto(OutputX, InputX.ToVector());
-  const std::vector<double> y = InputY.ToVector();
-  Direct = SummedDirectly(y, h);
-  std::vector<double> o(y.size(), 0.0);
-  auto put = [&](int32_t i, double v) { o[static_cast<size_t>(i - 1)] = v; };
+  StartOutput(*this);
+  const TListValues y(InputY);
+  Direct = SummedDirectly(InputY, h);
+  // The pieces give the points in order, from the first to the last.
+  auto put = [&](int32_t, double v) { OutputY.Add(v); };
   StartValues(y, h, Direct, put);
   MiddleValues(y, h, Direct, h + 1, n - h, put);
   EndValues(y, n, h, Direct, put);
-  CopyInto(OutputY, o);
   Valid = true;
   return true;
 }
@@ -206,7 +251,7 @@ int32_t tfilter::ExtendCalculation(int32_t OldCount) {
   // The points whose window reaches a new point: the old end's and the new ones. The start
   // keeps its points, as 2h + 1 <= OldCount.
   const int32_t first = OldCount - h + 1;
-  const TListValues y{InputY};
+  const TListValues y(InputY);
   auto put = [&](int32_t i, double v) { PutOutput(*this, i, v); };
   MiddleValues(y, h, Direct, first, n - h, put);
   EndValues(y, n, h, Direct, put);
@@ -229,12 +274,12 @@ bool tintegral::Calculate(int32_t, double A, double) {
   }
   const int32_t n = InputCount();
   if (n == 0) return false;
-  const std::vector<double> x = InputX.ToVector(), y = InputY.ToVector();
-  CopyInto(OutputX, x);
+  const TListValues x(InputX), y(InputY);
+  StartOutput(*this);
   StartValue = A;
   double o = A;
   OutputY.Add(o);
-  for (size_t i = 1; i < x.size(); ++i) {
+  for (size_t i = 1; i < static_cast<size_t>(n); ++i) {
     o = o + ((y[i - 1] + y[i]) * (x[i] - x[i - 1])) / 2;
     OutputY.Add(o);
   }
@@ -281,30 +326,31 @@ bool tderivative::Calculate(int32_t, double, double) {
     Valid = false;
     return false;
   }
-  const std::vector<double> x = InputX.ToVector(), y = InputY.ToVector();
+  const TListValues x(InputX), y(InputY);
   // The slope at point b (1-based) of the parabola through points a, b and c.
   auto slope = [&](int32_t a, int32_t b, int32_t c) {
     const size_t ia = static_cast<size_t>(a - 1), ib = static_cast<size_t>(b - 1), ic = static_cast<size_t>(c - 1);
     return ParabolaSlope(x[ia], y[ia], x[ib], y[ib], x[ic], y[ic]);
   };
-  std::vector<double> d(static_cast<size_t>(n));
+  StartOutput(*this);
+  TPoints& d = OutputY;  // filled from the first point to the last
   if (n == 1) {
-    d[0] = 0.0;
+    d.Add(0.0);
   } else if (n == 2) {
-    d[0] = d[1] = (y[1] - y[0]) / (x[1] - x[0]);
+    const double both = (y[1] - y[0]) / (x[1] - x[0]);
+    d.Add(both);
+    d.Add(both);
   } else if (n < WideStencilPoints) {
-    d[0] = slope(2, 1, 3);
-    for (int32_t i = 2; i <= n - 1; ++i) d[static_cast<size_t>(i - 1)] = slope(i - 1, i, i + 1);
-    d[static_cast<size_t>(n - 1)] = slope(n - 2, n, n - 1);
+    d.Add(slope(2, 1, 3));
+    AppendSlopes(x, y, 2, n - 1, 1, d);
+    d.Add(slope(n - 2, n, n - 1));
   } else {
-    d[0] = slope(3, 1, 5);
-    d[1] = slope(4, 2, 6);
-    for (int32_t i = 3; i <= n - 2; ++i) d[static_cast<size_t>(i - 1)] = slope(i - 2, i, i + 2);
-    d[static_cast<size_t>(n - 2)] = slope(n - 5, n - 1, n - 3);
-    d[static_cast<size_t>(n - 1)] = slope(n - 4, n, n - 2);
+    d.Add(slope(3, 1, 5));
+    d.Add(slope(4, 2, 6));
+    AppendSlopes(x, y, 3, n - 2, 2, d);
+    d.Add(slope(n - 5, n - 1, n - 3));
+    d.Add(slope(n - 4, n, n - 2));
   }
-  CopyInto(OutputX, x);
-  CopyInto(OutputY, d);
   Valid = true;
   return true;
 }
@@ -348,20 +394,20 @@ bool t2ndDerivative::Calculate(int32_t, double, double) {
     ResultCode = ProcessNotMonotonic;
     answer = false;
   } else if (n > 0) {
-    const std::vector<double> x = InputX.ToVector(), y = InputY.ToVector();
-    // One or two points lie on a straight line: no curvature.
-    std::vector<double> s(static_cast<size_t>(n), 0.0);
+    const TListValues x(InputX), y(InputY);
     auto curvature = [&](int32_t b) {
       const size_t ia = static_cast<size_t>(b - 2), ib = static_cast<size_t>(b - 1), ic = static_cast<size_t>(b);
       return ParabolaCurvature(x[ia], y[ia], x[ib], y[ib], x[ic], y[ic]);
     };
+    StartOutput(*this);
     if (n >= 3) {
-      s[0] = curvature(2);
-      for (int32_t i = 2; i <= n - 1; ++i) s[static_cast<size_t>(i - 1)] = curvature(i);
-      s[static_cast<size_t>(n - 1)] = curvature(n - 1);
+      OutputY.Add(curvature(2));
+      for (int32_t i = 2; i <= n - 1; ++i) OutputY.Add(curvature(i));
+      OutputY.Add(curvature(n - 1));
+    } else {
+      // One or two points lie on a straight line: no curvature.
+      for (int32_t i = 1; i <= n; ++i) OutputY.Add(0.0);
     }
-    CopyInto(OutputX, x);
-    CopyInto(OutputY, s);
   }
   Valid = answer;
   return answer;
@@ -406,11 +452,25 @@ bool thistogram::Calculate(int32_t Count, double A, double B) {
   // the first edge is not a number and the walk stops there.
   const bool rising = std::isfinite(Low) && std::isfinite(High) && std::isfinite(span);
   std::vector<double> counts(static_cast<size_t>(kept) + 1, 0.0);
-  const std::vector<double> values = InputY.ToVector();
-  for (double v : values) {
+  // For as many bins as a list holds, the edges are computed once; a value's bin is then
+  // guessed from its place in the range and settled against them.
+  std::vector<double> edges;
+  if (rising && bins <= MaxValuesPerColumn) {
+    edges.resize(static_cast<size_t>(bins) + 1);
+    for (int32_t k = 0; k <= bins; ++k) edges[static_cast<size_t>(k)] = edge(k);
+  }
+  const double perBin = span > 0 ? Bins / span : 0.0;
+  for (int32_t i = 1; i <= InputY.Count; ++i) {
+    const double v = InputY.Value(i);
     int64_t k = 0;
     if (std::isnan(v)) {
       k = 0;
+    } else if (!edges.empty()) {
+      // The number of edges E_0..E_bins that v reaches.
+      const double guess = (v - Low) * perBin + 1.0;
+      k = !(guess >= 0.0) ? 0 : guess >= bins + 1.0 ? bins + 1 : static_cast<int64_t>(guess);
+      while (k > 0 && v < edges[static_cast<size_t>(k - 1)]) --k;
+      while (k <= bins && v >= edges[static_cast<size_t>(k)]) ++k;
     } else if (rising) {
       // The number of edges E_0..E_bins that v reaches.
       int64_t lo = 0, hi = static_cast<int64_t>(bins) + 1;
@@ -430,6 +490,8 @@ bool thistogram::Calculate(int32_t Count, double A, double B) {
     if (k > bins && v == edge(bins)) k = bins;
     if (k >= 1 && k <= kept) counts[static_cast<size_t>(k)] += 1.0;
   }
+  OutputX.Reserve(kept);
+  OutputY.Reserve(kept);
   for (int32_t k = 1; k <= kept; ++k) {
     OutputX.Add(Low + ((k - 0.5) * span) / Bins);
     OutputY.Add(counts[static_cast<size_t>(k)]);

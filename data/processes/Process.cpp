@@ -20,13 +20,62 @@ TIniPoints::TIniPoints(int32_t N, bool Fill) {
 
 void TIniPoints::Changed() {}
 
+bool TIniPoints::NotifiesChanges() { return false; }
+
+namespace {
+
+// Record arrays of lists that were emptied or freed, kept for the next long list of the same
+// thread. A derived column makes a new process whenever its table changes: fresh memory for its
+// four lists cost more in page faults than the calculation itself. Only arrays of a long list
+// are kept, and only a few.
+constexpr size_t SpareMinimum = 4096;
+constexpr size_t SpareArrays = 8;
+thread_local std::vector<std::vector<TValueRecord>> spareRecords;
+
+void KeepRecords(std::vector<TValueRecord>& records) {
+  if (records.capacity() < SpareMinimum || spareRecords.size() >= SpareArrays) return;
+  records.clear();
+  spareRecords.push_back(std::move(records));
+  records = std::vector<TValueRecord>();
+}
+
+// The smallest kept array that holds N records, or an empty one.
+std::vector<TValueRecord> SpareRecords(size_t n) {
+  size_t best = spareRecords.size();
+  for (size_t i = 0; i < spareRecords.size(); ++i)
+    if (spareRecords[i].capacity() >= n && (best == spareRecords.size() || spareRecords[i].capacity() < spareRecords[best].capacity()))
+      best = i;
+  if (best == spareRecords.size()) return {};
+  std::vector<TValueRecord> found = std::move(spareRecords[best]);
+  spareRecords.erase(spareRecords.begin() + static_cast<std::ptrdiff_t>(best));
+  return found;
+}
+
+}  // namespace
+
 TPoints::TPoints() : TIniPoints(100, false) {}
 
-void TPoints::Add(double X) { TValueColl::SetValue(Count + 1, 0, X); }
+TPoints::~TPoints() { KeepRecords(Values); }
 
-double TPoints::Value(int32_t I) const {
-  if (static_cast<uint32_t>(I) - 1u >= static_cast<uint32_t>(Count)) return 0.0;
-  return Values[static_cast<size_t>(I) - 1].Value;
+void TPoints::SetCapacity(int32_t N) {
+  // A list growing long takes a kept array instead of growing in steps.
+  if (N > Capacity() && static_cast<size_t>(N) >= SpareMinimum && Values.empty())
+    if (std::vector<TValueRecord> spare = SpareRecords(static_cast<size_t>(N)); spare.capacity() > 0) Values = std::move(spare);
+  TValueColl::SetCapacity(N);
+}
+
+void TPoints::Clear() {
+  KeepRecords(Values);
+  TValueColl::Clear();
+}
+
+void TPoints::Reserve(int32_t N) { SetCapacity(std::clamp(N, 0, MaxValuesPerColumn)); }
+
+void TPoints::CopyFrom(const TPoints& Other) {
+  Values.clear();
+  Reserve(Other.Count);
+  Values.assign(Other.Values.begin(), Other.Values.begin() + Other.Count);
+  Count = Other.Count;
 }
 
 void TPoints::SetValue(int32_t I, double X) { TValueColl::SetValue(I, 0, X); }
@@ -65,20 +114,26 @@ int32_t TProcess::DefaultParameterChoice() { return 0; }
 double TProcess::AutomaticParameter() { return 0.0; }
 int32_t TProcess::ExtendCalculation(int32_t) { return 0; }
 
+void TProcess::ReserveInput(int32_t N) {
+  InputX.Reserve(N);
+  InputY.Reserve(N);
+  // Rows 1..N and the hundred that AddPointForRow adds.
+  if (N > 0) RowPoint.reserve(static_cast<size_t>(std::min(N, MaxValuesPerColumn)) + 101);
+}
+
 void TProcess::ClearInput() {
   InputX.Clear();
   InputY.Clear();
 }
 
-int32_t TProcess::InputCount() const { return InputX.Count; }
-int32_t TProcess::OutputCount() const { return OutputX.Count; }
+
 
 void TProcess::AddPointForRow(int32_t Row, double X, double Y) {
   if (Row >= 0 && static_cast<size_t>(Row) >= RowPoint.size()) RowPoint.resize(static_cast<size_t>(Row) + 100, 0);
-  const int32_t before = InputCount();
+  const int32_t before = InputX.Count;
   AddPoint(X, Y);
   // A point beyond the list's limit is dropped: its row must not map to the last stored point.
-  if (Row >= 0) RowPoint[static_cast<size_t>(Row)] = InputCount() > before ? InputCount() : 0;
+  if (Row >= 0) RowPoint[static_cast<size_t>(Row)] = InputX.Count > before ? InputX.Count : 0;
 }
 
 bool TProcess::HasPointForRow(int32_t Row) const {
@@ -93,12 +148,10 @@ double TProcess::ResultForRow(int32_t Row) const {
 bool TProcess::IsXMonotonic() {
   const int32_t n = InputCount();
   bool rise = false, fall = false;
-  double previous = InputX.Value(1);
-  for (int32_t i = 2; i <= n; ++i) {
-    const double x = InputX.Value(i);
-    if (previous < x) rise = true;
-    if (previous > x) fall = true;
-    previous = x;
+  const TValueRecord* x = InputX.Values.data();
+  for (int32_t i = 1; i < n; ++i) {
+    rise |= x[i - 1].Value < x[i].Value;
+    fall |= x[i - 1].Value > x[i].Value;
   }
   const bool answer = !(rise && fall);
   Rising = answer && (rise || n < 2);
@@ -108,12 +161,10 @@ bool TProcess::IsXMonotonic() {
 bool TProcess::IsXStrictlyMonotonic() {
   const int32_t n = InputCount();
   bool rise = false, fall = false;
-  double previous = InputX.Value(1);
-  for (int32_t i = 2; i <= n; ++i) {
-    const double x = InputX.Value(i);
-    if (previous <= x) rise = true;
-    if (previous >= x) fall = true;
-    previous = x;
+  const TValueRecord* x = InputX.Values.data();
+  for (int32_t i = 1; i < n; ++i) {
+    rise |= x[i - 1].Value <= x[i].Value;
+    fall |= x[i - 1].Value >= x[i].Value;
   }
   const bool answer = !(rise && fall);
   Rising = answer && rise;
@@ -154,37 +205,37 @@ void QuickSortByX(std::vector<double>& x, std::vector<double>& y, std::vector<in
 
 void TProcess::SortInputByX() {
   const int32_t n = InputCount();
-  // Index 0 unused: points are numbered from 1.
-  std::vector<int32_t> p(static_cast<size_t>(n) + 1);
-  for (int32_t i = 0; i <= n; ++i) p[static_cast<size_t>(i)] = i;
+  std::vector<TValueRecord>& xs = InputX.Values;
+  std::vector<TValueRecord>& ys = InputY.Values;
+  // Old point number -> new one; empty while nothing moves (a rising list, the usual case).
+  std::vector<int32_t> q;
   if (!IsXMonotonic()) {
+    // Index 0 unused: points are numbered from 1.
+    std::vector<int32_t> p(static_cast<size_t>(n) + 1);
+    for (int32_t i = 0; i <= n; ++i) p[static_cast<size_t>(i)] = i;
     std::vector<double> x(static_cast<size_t>(n) + 1), y(static_cast<size_t>(n) + 1);
     for (int32_t i = 1; i <= n; ++i) {
-      x[static_cast<size_t>(i)] = InputX.Value(i);
-      y[static_cast<size_t>(i)] = InputY.Value(i);
+      x[static_cast<size_t>(i)] = xs[static_cast<size_t>(i) - 1].Value;
+      y[static_cast<size_t>(i)] = ys[static_cast<size_t>(i) - 1].Value;
     }
     QuickSortByX(x, y, p, 1, n);
     for (int32_t i = 1; i <= n; ++i) {
-      InputX.SetValue(i, x[static_cast<size_t>(i)]);
-      InputY.SetValue(i, y[static_cast<size_t>(i)]);
+      xs[static_cast<size_t>(i) - 1] = TValueRecord{0, x[static_cast<size_t>(i)]};
+      ys[static_cast<size_t>(i) - 1] = TValueRecord{0, y[static_cast<size_t>(i)]};
     }
+    q.assign(static_cast<size_t>(n) + 1, 0);
+    for (int32_t i = 1; i <= n; ++i) q[static_cast<size_t>(p[static_cast<size_t>(i)])] = i;
   } else if (!Rising) {
-    for (int32_t i = 1, j = n; i < j; ++i, --j) {
-      const double xi = InputX.Value(i), yi = InputY.Value(i);
-      InputX.SetValue(i, InputX.Value(j));
-      InputY.SetValue(i, InputY.Value(j));
-      InputX.SetValue(j, xi);
-      InputY.SetValue(j, yi);
-    }
-    for (int32_t i = 1; i <= n; ++i) p[static_cast<size_t>(i)] = n + 1 - i;
+    std::reverse(xs.begin(), xs.begin() + n);
+    std::reverse(ys.begin(), ys.begin() + n);
+    q.assign(static_cast<size_t>(n) + 1, 0);
+    for (int32_t i = 1; i <= n; ++i) q[static_cast<size_t>(i)] = n + 1 - i;
   }
-  std::vector<int32_t> q(static_cast<size_t>(n) + 1, 0);
-  for (int32_t i = 1; i <= n; ++i) q[static_cast<size_t>(p[static_cast<size_t>(i)])] = i;
   PointRow.assign(static_cast<size_t>(n) + 1, 0);
   for (size_t r = 1; r < RowPoint.size(); ++r) {
     const int32_t e = RowPoint[r];
     if (e <= 0 || e > n) continue;
-    RowPoint[r] = q[static_cast<size_t>(e)];
+    if (!q.empty()) RowPoint[r] = q[static_cast<size_t>(e)];
     PointRow[static_cast<size_t>(RowPoint[r])] = static_cast<int32_t>(r);
   }
   Rising = true;

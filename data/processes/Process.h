@@ -14,21 +14,49 @@ class TIniPoints : public TValueColl {
 public:
   // Empty; with Fill it holds N + 1 points (rows 1..N+1) of 0.0.
   TIniPoints(int32_t N, bool Fill);
-  void Changed() override;
+  void Changed() final;
+  // Changed does nothing here, so it is not called.
+  bool NotifiesChanges() final;
 };
 
 // One list of a process: every point has status 0; at most the 50,000 rows of a value collection.
-class TPoints : public TIniPoints {
+class TPoints final : public TIniPoints {
 public:
   TPoints();
+  // A list's records are kept for the next list that needs as many (see Process.cpp).
+  ~TPoints() override;
+  TPoints(const TPoints&) = delete;
+  TPoints& operator=(const TPoints&) = delete;
+  void SetCapacity(int32_t N) override;
+  // Empties the list; its records go to the next list as above.
+  void Clear();
   // Appends X; beyond 50,000 points it is dropped.
   void Add(double X);
+  // Room for N points (at most the row limit), so that appending them copies nothing.
+  void Reserve(int32_t N);
+  // The points of Other, replacing these.
+  void CopyFrom(const TPoints& Other);
   // 0.0 for a row that does not exist.
   double Value(int32_t I) const;
   void SetValue(int32_t I, double X);
   // The rows 1..Count as one array, for the numerical work.
   std::vector<double> ToVector() const;
 };
+
+inline void TPoints::Add(double X) {
+  // A list being filled: straight into the next record, as SetValue would write it.
+  if (Count < MaxValuesPerColumn && Count < Capacity() && static_cast<size_t>(Count) == Values.size()) {
+    Values.push_back(TValueRecord{0, X});
+    ++Count;
+    return;
+  }
+  TValueColl::SetValue(Count + 1, 0, X);
+}
+
+inline double TPoints::Value(int32_t I) const {
+  if (static_cast<uint32_t>(I) - 1u >= static_cast<uint32_t>(Count)) return 0.0;
+  return Values[static_cast<size_t>(I) - 1].Value;
+}
 
 // Indexed from 0.
 using tIndexTab = std::vector<int32_t>;
@@ -67,8 +95,8 @@ public:
   virtual int32_t ExtendCalculation(int32_t OldCount);
 
   void ClearInput();
-  int32_t InputCount() const;
-  int32_t OutputCount() const;
+  int32_t InputCount() const { return InputX.Count; }
+  int32_t OutputCount() const { return OutputX.Count; }
   // Loads a point that comes from table row Row (1-based; a negative row is not remembered).
   void AddPointForRow(int32_t Row, double X, double Y);
   bool HasPointForRow(int32_t Row) const;
@@ -79,6 +107,8 @@ public:
   bool IsXStrictlyMonotonic();
   // Orders the input by rising x and keeps the row bookkeeping in step.
   void SortInputByX();
+  // Room for N input points, for a caller that knows how many it loads.
+  void ReserveInput(int32_t N);
   void MakeFormula(std::string& Text, const std::string& ColumnName, double Scale1, double Scale2);
 
   tIndexTab RowPoint;  // table row -> point number (1-based), 0 = none

@@ -96,6 +96,7 @@ void LoadProcessInput(TColumnCollection& AColumns, TProcess& AProcess, int32_t A
   if (xPosition <= 0) return;
   const bool xWindow = AXLow <= AXHigh, yWindow = AYLow <= AYHigh;
   const int32_t rows = AColumns.RowCount();
+  AProcess.ReserveInput(rows);
   for (int32_t r = 1; r <= rows; ++r) {
     uint8_t xStatus = 0, yStatus = 0;
     // Scale 0 puts every point at x 0 without reading x: an x that is no finite number would

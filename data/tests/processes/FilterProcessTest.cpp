@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <numeric>
 #include <vector>
 
 #include "foundation/text/NumberText.h"
@@ -315,6 +316,37 @@ TEST_F(FilterProcesses, HistogramWithMoreBinsThanAListHolds) {
   EXPECT_EQ(p.OutputY.Value(2), 0.0);
   EXPECT_EQ(p.OutputY.Value(3), 1.0) << "1e-9 lies in the third bin of width 5e-10";
   EXPECT_NEAR(p.OutputX.Value(1), 0.25e-9, 1e-24);
+}
+
+TEST_F(FilterProcesses, HistogramBinsAreTheEdgesAValueReaches) {
+  // Bins are found from a value's place in the range and settled against the edges: checked
+  // against counting the edges a value reaches, on values at, beside and far off the edges.
+  const struct {
+    int32_t bins;
+    double low, high;
+  } cases[] = {{7, 0.1, 0.7}, {3, -1.5, 1.5}, {1000, 1e-3, 1e-3 + 1e-12}, {50000, -2.0, 3.0}};
+  for (const auto& c : cases) {
+    std::vector<double> y;
+    for (int32_t k = 0; k <= c.bins; k = k == 300 ? std::max(k + 1, c.bins - 50) : k + 1) {
+      const double edge = c.low + (static_cast<double>(k) * (c.high - c.low)) / c.bins;
+      y.insert(y.end(), {edge, std::nextafter(edge, -kInf), std::nextafter(edge, kInf)});
+    }
+    y.insert(y.end(), {kInf, -kInf, c.low - 1e300, c.high + 1e300});
+    std::vector<double> expected(static_cast<size_t>(c.bins), 0.0);
+    for (double v : y) {
+      int32_t reached = 0;
+      for (int32_t k = 0; k <= c.bins; ++k)
+        if (v >= c.low + (static_cast<double>(k) * (c.high - c.low)) / c.bins) reached = k + 1;
+      if (reached > c.bins && v == c.high) reached = c.bins;
+      if (reached >= 1 && reached <= c.bins) expected[static_cast<size_t>(reached - 1)] += 1.0;
+    }
+    thistogram p;
+    std::vector<double> x(y.size());
+    std::iota(x.begin(), x.end(), 1.0);
+    Load(p, x, y);
+    ASSERT_TRUE(p.Calculate(c.bins, c.low, c.high));
+    EXPECT_EQ(Counts(p), expected) << c.bins;
+  }
 }
 
 TEST_F(FilterProcesses, HistogramMatchesNumpy) {
