@@ -101,6 +101,7 @@ class XmlSensorDatabase final : public SensorDatabase {
       CopyText(units[i].text, node.Child("UNIT_DISP").Text());
       CopyText(units[i].name, node.Child("UNIT_NAME").Text());
     }
+    IndexUnits();
     return true;
   }
 
@@ -283,12 +284,16 @@ int SensorDatabase::FindSensor(std::string_view id) const {
   return -1;
 }
 
+void SensorDatabase::IndexUnits() {
+  unitIndex.clear();
+  unitIndex.reserve(unitIds.size());
+  for (std::size_t i = 0; i < units.size() && i < unitIds.size(); ++i) unitIndex[unitIds[i]] = i;
+}
+
 QZUnitRecord SensorDatabase::FindUnit(std::string_view id) const {
-  QZUnitRecord found{};
-  for (std::size_t i = 0; i < units.size() && i < unitIds.size(); ++i) {
-    if (unitIds[i] == id) found = units[i];
-  }
-  return found;
+  const auto found = unitIndex.find(std::string(id));
+  if (found == unitIndex.end() || found->second >= units.size()) return QZUnitRecord{};
+  return units[found->second];
 }
 
 QZAccessRecord* SensorDatabase::Access(int index) {

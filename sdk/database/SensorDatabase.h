@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/xml/XmlDocument.h"
@@ -130,6 +131,10 @@ class SensorDatabase {
 
   std::vector<QZUnitRecord> units;
   std::vector<std::string> unitIds;    // each unit's UNIT_ID, whole
+  // UNIT_ID -> the last unit of that id, made by IndexUnits once the units are read: every unit
+  // an access entry names is found without going through the list.
+  std::unordered_map<std::string, std::size_t> unitIndex;
+  void IndexUnits();
   std::vector<std::string> sensorIds;  // the sensor list in file order, whole
   std::vector<QZAccessRecord> accessTable;  // SensorCount() + 4 records
   std::vector<std::int32_t> searchIndex;    // sensor indexes with a search entry, in list order
