@@ -124,7 +124,6 @@ inline Twice operator+(Twice a, double b) {
 }
 inline Twice operator-(Twice a) { return {-a.hi, -a.lo}; }
 inline Twice operator-(Twice a, Twice b) { return a + -b; }
-inline Twice operator-(Twice a, double b) { return a + -b; }
 inline Twice operator*(Twice a, Twice b) {
   const Twice p = TwoProduct(a.hi, b.hi);
   return QuickTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
@@ -144,7 +143,6 @@ inline Twice& operator+=(Twice& a, Twice b) { return a = a + b; }
 inline Twice& operator-=(Twice& a, Twice b) { return a = a - b; }
 inline Twice& operator/=(Twice& a, Twice b) { return a = a / b; }
 inline bool operator>(Twice a, double b) { return a.hi > b || (a.hi == b && a.lo > 0.0); }
-inline bool operator!=(Twice a, double b) { return a.hi != b || a.lo != 0.0; }
 
 // A symmetric band matrix of order n stored by upper diagonals: element (j, j + d) at
 // base[d * stride + j], d = 0..width.
