@@ -36,6 +36,7 @@
 #include "platform/ce/LastError.h"
 #include "platform/rtl/Beep.h"
 #include "platform/wave/WaveIn.h"
+#include "platform/wave/WavePlayback.h"
 #include "platform/win/ExceptionRouting.h"
 #include "platform/win/Window.h"
 #include "sdk/api/QZDeviceContext.h"
@@ -127,6 +128,7 @@ void ResetProgramState() {
   platform::SetExceptionHandler({});
   platform::ReloadSoundInput();
   platform::SetWaveFault(platform::WaveFault::None);
+  platform::ClearRecordedSounds();
 
   for (const auto& install : Kept()) install();
 }

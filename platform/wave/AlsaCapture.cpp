@@ -10,30 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ce/DebugOutput.h"
+#include "platform/wave/AlsaDevice.h"
 
 namespace platform::detail {
 
 namespace {
-
-constexpr const char* DeviceName = "default";
-
-// ALSA's own complaints (no card, no configuration) go to the debug output, not to stderr.
-void AlsaError(const char* file, int line, const char* function, int, const char* format, ...) {
-  (void)file;
-  (void)line;
-  char text[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  OutputDebugString(std::string("ALSA ") + (function ? function : "") + ": " + text + "\r\n");
-}
-
-void QuietAlsa() {
-  static std::once_flag once;
-  std::call_once(once, [] { snd_lib_error_set_handler(&AlsaError); });
-}
 
 // One reader thread per capture does every call on the device; the queue is worked under the
 // stream's lock, the device is read without it.
@@ -143,7 +124,7 @@ private:
 bool AlsaCaptureAvailable() {
   QuietAlsa();
   snd_pcm_t* pcm = nullptr;
-  if (snd_pcm_open(&pcm, DeviceName, SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK) < 0) return false;
+  if (snd_pcm_open(&pcm, AlsaDeviceName, SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK) < 0) return false;
   snd_pcm_close(pcm);
   return true;
 }
@@ -152,7 +133,7 @@ std::shared_ptr<CaptureStream> OpenAlsaCapture(HWAVEIN handle, const WAVEFORMATE
                                                std::uintptr_t instance) {
   QuietAlsa();
   snd_pcm_t* pcm = nullptr;
-  if (snd_pcm_open(&pcm, DeviceName, SND_PCM_STREAM_CAPTURE, 0) < 0) return nullptr;
+  if (snd_pcm_open(&pcm, AlsaDeviceName, SND_PCM_STREAM_CAPTURE, 0) < 0) return nullptr;
   const snd_pcm_format_t sampleFormat = format.wBitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
   // Resampling allowed, half a second of device latency at most.
   if (snd_pcm_set_params(pcm, sampleFormat, SND_PCM_ACCESS_RW_INTERLEAVED, 1, format.nSamplesPerSec, 1, 500000) < 0) {

@@ -61,6 +61,16 @@ private:
       } else {
         Fail("unknown device \"" + std::string(value) + "\"");
       }
+    } else if (key == "playback") {
+      if (v == "alsa") {
+        config_.playback = SoundPlaybackKind::Alsa;
+      } else if (v == "record") {
+        config_.playback = SoundPlaybackKind::Record;
+      } else if (v == "none") {
+        config_.playback = SoundPlaybackKind::None;
+      } else {
+        Fail("unknown play-back \"" + std::string(value) + "\"");
+      }
     } else {
       Fail("unknown key \"" + key + "\" in [Sound]");
     }

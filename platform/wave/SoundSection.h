@@ -9,6 +9,9 @@ namespace platform {
 
 enum class SoundSourceKind { Tone, Wav, Silence, None, FailOpen };
 enum class SoundDeviceKind { Simulated, Alsa };
+// Where play-back goes: ALSA's default device (none where it does not open), the recording sink
+// of the tests, or nowhere.
+enum class SoundPlaybackKind { Alsa, Record, None };
 
 struct SoundConfig {
   SoundSourceKind source = SoundSourceKind::Silence;
@@ -16,6 +19,7 @@ struct SoundConfig {
   double amplitude = 0.5;  // tone, part of full scale 0..1
   std::string file;        // WAV file, a device path
   SoundDeviceKind device = SoundDeviceKind::Simulated;
+  SoundPlaybackKind playback = SoundPlaybackKind::Alsa;
 };
 
 class SoundSectionError : public std::runtime_error {

@@ -44,6 +44,7 @@ WaveImage ParseWaveImage(std::span<const std::uint8_t> image) {
       f.nBlockAlign = Word16(image, body + 12);
       f.wBitsPerSample = Word16(image, body + 14);
       f.cbSize = 0;
+      wave.formatBytes = static_cast<std::size_t>(size);
       if (f.wFormatTag != WAVE_FORMAT_PCM) throw WaveFileError("not PCM");
       if (f.wBitsPerSample != 8 && f.wBitsPerSample != 16) throw WaveFileError("not 8 or 16 bits per sample");
       if (f.nChannels == 0 || f.nBlockAlign != f.nChannels * (f.wBitsPerSample / 8))

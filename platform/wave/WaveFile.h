@@ -22,6 +22,7 @@ public:
 
 struct WaveImage {
   WAVEFORMATEX format{};  // from the "fmt " chunk; cbSize 0
+  std::size_t formatBytes = 0;  // the size of the "fmt " chunk
   std::size_t dataOffset = 0;  // of the "data" chunk's samples in the image
   std::size_t dataBytes = 0;   // whole blocks only
 };

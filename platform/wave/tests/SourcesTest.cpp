@@ -19,52 +19,6 @@ using namespace platform;
 
 namespace {
 
-void Put16(std::string& s, unsigned v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void Put32(std::string& s, std::uint32_t v) {
-  Put16(s, v & 0xFFFF);
-  Put16(s, v >> 16);
-}
-
-std::string Chunk(const char* id, const std::string& body) {
-  std::string c(id, 4);
-  Put32(c, static_cast<std::uint32_t>(body.size()));
-  c += body;
-  if (body.size() & 1) c += '\0';
-  return c;
-}
-
-std::string Fmt(unsigned channels, unsigned bits, unsigned tag = 1, unsigned align = 0) {
-  std::string f;
-  Put16(f, tag);
-  Put16(f, channels);
-  Put32(f, 8000);
-  Put32(f, 8000 * channels * bits / 8);
-  Put16(f, align ? align : channels * bits / 8);
-  Put16(f, bits);
-  return f;
-}
-
-std::string Riff(const std::string& chunks) {
-  std::string r = "RIFF";
-  Put32(r, static_cast<std::uint32_t>(4 + chunks.size()));
-  return r + "WAVE" + chunks;
-}
-
-// A 16-bit image of these frames, channel after channel.
-std::string Wav16(unsigned channels, const std::vector<std::int16_t>& samples) {
-  std::string data;
-  for (std::int16_t v : samples) Put16(data, static_cast<std::uint16_t>(v));
-  return Riff(Chunk("fmt ", Fmt(channels, 16)) + Chunk("data", data));
-}
-
-std::span<const std::uint8_t> Bytes(const std::string& s) {
-  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
-
 std::vector<std::int16_t> Take(const WaveSource& source, std::uint64_t first, std::size_t count, std::uint32_t rate) {
   std::vector<std::int16_t> out(count);
   source.Fill(first, rate, out);

@@ -1,9 +1,13 @@
 #pragma once
-// A simulated sound input on a virtual clock, with buffers and the completion queue of one open.
+// A simulated sound input on a virtual clock, with buffers and the completion queue of one open;
+// WAV images made piece by piece.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "platform/ce/Clock.h"
@@ -16,6 +20,53 @@ public:
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::int16_t>(first + i);
   }
 };
+
+// WAV images made piece by piece: chunks, the format part, the RIFF around them.
+inline void Put16(std::string& s, unsigned v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>((v >> 8) & 0xFF);
+}
+
+inline void Put32(std::string& s, std::uint32_t v) {
+  Put16(s, v & 0xFFFF);
+  Put16(s, v >> 16);
+}
+
+inline std::string Chunk(const char* id, const std::string& body) {
+  std::string c(id, 4);
+  Put32(c, static_cast<std::uint32_t>(body.size()));
+  c += body;
+  if (body.size() & 1) c += '\0';
+  return c;
+}
+
+inline std::string Fmt(unsigned channels, unsigned bits, unsigned tag = 1, unsigned align = 0, std::uint32_t rate = 8000) {
+  std::string f;
+  Put16(f, tag);
+  Put16(f, channels);
+  Put32(f, rate);
+  Put32(f, rate * channels * bits / 8);
+  Put16(f, align ? align : channels * bits / 8);
+  Put16(f, bits);
+  return f;
+}
+
+inline std::string Riff(const std::string& chunks) {
+  std::string r = "RIFF";
+  Put32(r, static_cast<std::uint32_t>(4 + chunks.size()));
+  return r + "WAVE" + chunks;
+}
+
+// A 16-bit image of these frames, channel after channel.
+inline std::string Wav16(unsigned channels, const std::vector<std::int16_t>& samples) {
+  std::string data;
+  for (std::int16_t v : samples) Put16(data, static_cast<std::uint16_t>(v));
+  return Riff(Chunk("fmt ", Fmt(channels, 16)) + Chunk("data", data));
+}
+
+inline std::span<const std::uint8_t> Bytes(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
 
 inline platform::WAVEFORMATEX PcmFormat(std::uint32_t rate, std::uint16_t bits = 16, std::uint16_t channels = 1) {
   platform::WAVEFORMATEX f{};
