@@ -86,6 +86,11 @@ typedef int16_t TDetectResult;
  * data pointer is valid only during the call; the drivers ignore the result. */
 typedef int16_t (*TDriverMessageProc)(int16_t code, int16_t kind, uint16_t flags, void* data);
 
+/* Exported by the host program when it shows the drivers' own message boxes (looked up by the
+ * name "KestoDriverMessageBox" in the program): text and caption zero-terminated, flags the
+ * message-box style; the answer is the button code. */
+typedef int32_t (*TKestoDriverMessageBoxProc)(const char* text, const char* caption, uint32_t flags);
+
 /* The host's language-text lookup: section and key are short strings; result receives a short
  * string of at most 255 characters (256 bytes of room). */
 typedef void (*TDriverTextProc)(const uint8_t* section, const uint8_t* key, uint8_t* result);

@@ -174,8 +174,12 @@ fs::path ExecutableFolder() {
   return exe.parent_path();
 }
 
+// A library loaded by a program elsewhere (a test) finds the program folder through the
+// environment, since each library carries its own copy of this layer.
 fs::path ProgramFolderLocked() {
-  return programFolderOverride.empty() ? ExecutableFolder() : programFolderOverride;
+  if (!programFolderOverride.empty()) return programFolderOverride;
+  if (const char* env = std::getenv("KESTO_PROGRAM_FOLDER"); env && *env) return env;
+  return ExecutableFolder();
 }
 
 fs::path DeviceRootLocked() {

@@ -31,7 +31,8 @@ std::filesystem::path DeviceRoot();
 // For tests; an empty path removes the override.
 void SetDeviceRoot(const std::filesystem::path& root);
 
-// The host folder of the running program (the folder of /proc/self/exe), or the override.
+// The host folder of the running program: the override when set, else KESTO_PROGRAM_FOLDER,
+// else the folder of /proc/self/exe.
 std::filesystem::path ProgramFolder();
 // For tests; an empty path removes the override.
 void SetProgramFolder(const std::filesystem::path& folder);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "interface/tests/driver/DriverFixture.h"
 
 namespace {
@@ -13,14 +17,28 @@ TEST_F(ShippedDriverTest, TheBuiltInPortDriverBindsAndInitialises) {
   const fs::path image(KESTO_DEVICE_DIR);
   if (!fs::exists(image / "AppFlash/KestoCE/BexilCE.so")) GTEST_SKIP() << "the device image holds no BexilCE.so";
   fs::copy(image, root_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  // The driver's own copy of the platform layer finds the device root here.
+  // The driver's own copy of the platform layer finds the device root and the program folder here.
   ::setenv("KESTO_DEVICE_ROOT", root_.c_str(), 1);
+  ::setenv("KESTO_PROGRAM_FOLDER", program_.c_str(), 1);
   auto board = CreateBoard(Dll("BexilCE"), true);
   ASSERT_NE(board, nullptr) << (Boxes.empty() ? "" : Boxes.back().Text);
   EXPECT_EQ(board->Initialise(std::string(ProgramPath) + "\\KestoLocal.ini", nullptr), 0);
+  // The image's voltage sensor on port A, by its identifier, once the ports have settled.
+  std::vector<uint8_t> options(DRV_OPTIONS_SIZE);
+  options[DRV_OPT_METHOD] = 1;
+  board->SetActivityOptions(options.data(), DRV_OPTIONS_SIZE);
+  std::string identifier;
+  int16_t detected = 0;
+  for (int pass = 0; pass < 30 && identifier.empty(); ++pass) {
+    detected = board->Detect(1, identifier);
+    if (identifier.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(detected, -2);
+  EXPECT_EQ(identifier, "1EFB438DAA");
   board.reset();
   ShutdownInterface();
   ::unsetenv("KESTO_DEVICE_ROOT");
+  ::unsetenv("KESTO_PROGRAM_FOLDER");
 }
 
 }  // namespace

@@ -131,3 +131,22 @@ TEST_F(DeviceRootTest, TheRootIsFoundAboveTheProgramFolderUnlessTheEnvironmentNa
   platform::SetProgramFolder(nowhere / "bin");
   EXPECT_THROW(platform::DeviceRoot(), PathError);
 }
+
+TEST_F(DeviceRootTest, TheEnvironmentNamesTheProgramFolderUnlessOverridden) {
+  EnvironmentGuard guard("KESTO_PROGRAM_FOLDER");
+  EnvironmentGuard rootGuard("KESTO_DEVICE_ROOT");
+  ::unsetenv("KESTO_DEVICE_ROOT");
+  platform::SetDeviceRoot({});
+  platform::SetProgramFolder({});
+  fs::create_directories(Host("AppFlash/Tools"));
+  ::setenv("KESTO_PROGRAM_FOLDER", Host("AppFlash/Tools").c_str(), 1);
+  EXPECT_EQ(platform::ProgramFolder(), Host("AppFlash/Tools"));
+  EXPECT_EQ(platform::DeviceRoot(), root_);
+  EXPECT_EQ(platform::ProgramDevicePath(), "\\AppFlash\\Tools");
+
+  platform::SetProgramFolder(Host("AppFlash"));
+  EXPECT_EQ(platform::ProgramFolder(), Host("AppFlash"));
+  platform::SetProgramFolder({});
+  ::unsetenv("KESTO_PROGRAM_FOLDER");
+  EXPECT_NE(platform::ProgramFolder(), Host("AppFlash/Tools"));
+}

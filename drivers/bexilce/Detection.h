@@ -1,0 +1,26 @@
+#pragma once
+// What the host learns of a channel outside a run: the sensor's identifier, its description
+// and its live value; and the activity's options, which detection waits for.
+#include <cstdint>
+#include <string>
+
+#include "drivers/kit/DriverInterface.h"
+
+namespace bexilce {
+
+void TakeActivityOptions(const void* options, std::uint16_t size);
+
+// DetectEx. Channel 1 also recognises changed sensors and refreshes the snapshot.
+TDetectResult DetectChannel(std::int16_t channel, const char** identifier);
+
+// The latest one-shot reading of a channel.
+double LiveValue(int channel);
+
+std::string QuantityOf(int channel);
+std::string UnitOf(int channel);
+double MinVoltOf(int channel);
+double MaxVoltOf(int channel);
+
+void ChannelDisconnected(std::uint8_t kind, int channel);
+
+}  // namespace bexilce

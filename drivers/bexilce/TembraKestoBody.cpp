@@ -1,0 +1,123 @@
+// The built-in port driver's exports: the interface the host binds by name. Each entry runs
+// on the caller's thread and lets no exception out.
+#define DRIVER_KIT_EXPORTS
+#include "drivers/kit/DriverInterface.h"
+
+
+#include "drivers/bexilce/Connection.h"
+#include "drivers/bexilce/Detection.h"
+#include "drivers/bexilce/DriverState.h"
+#include "drivers/bexilce/SensorSettings.h"
+#include "drivers/kit/ExportGuard.h"
+#include "drivers/kit/Notices.h"
+#include "drivers/kit/ShortStrings.h"
+
+using driverkit::Guarded;
+using driverkit::GuardedWithBox;
+
+namespace {
+
+constexpr std::uint8_t AnalogInputs = bexilce::ChannelCount;
+constexpr std::int32_t Capabilities = DRV_CAP_ANALOG_IN | DRV_CAP_TIMED | DRV_CAP_HARDWARE_TIMED | DRV_CAP_HARDWARE_STEP;
+constexpr double MostPoints = 30000.0;
+
+void Put(std::uint8_t* target, std::uint8_t value) {
+  if (target) *target = value;
+}
+
+}  // namespace
+
+extern "C" {
+
+void SetErrorCallBack(TDriverMessageProc proc) { driverkit::SetMessageProc(proc); }
+
+int16_t Initialise(const char*) {
+  return Guarded<int16_t>("Initialise", DRV_ERR_NOSDK, [] { return bexilce::InitialiseDriver(); });
+}
+
+void GetInfo(uint8_t* analogInputs, uint8_t* second, uint8_t* third, uint8_t* fourth, uint8_t* fifth, uint8_t* sixth) {
+  Put(analogInputs, AnalogInputs);
+  for (uint8_t* other : {second, third, fourth, fifth, sixth}) Put(other, 0);
+}
+
+void GetCapability(int32_t* caps) {
+  if (caps) *caps = Capabilities;
+}
+
+uint8_t InternalTimer(void) { return 1; }
+
+double MaxPoints(void) { return MostPoints; }
+
+void SetActivityOptions(const void* options, uint16_t size) {
+  Guarded("SetActivityOptions", [&] { bexilce::TakeActivityOptions(options, size); });
+}
+
+uint8_t DetectHardware(int32_t) { return 0; }
+
+TDetectResult DetectEx(int16_t channel, const char** identifier) {
+  return GuardedWithBox<TDetectResult>("DetectEx", "exception", DRV_DETECT_NONE,
+                                       [&] { return bexilce::DetectChannel(channel, identifier); });
+}
+
+uint8_t Connected(uint8_t, int16_t, const void*) { return 0; }
+
+void Disconnected(uint8_t kind, int16_t channel) {
+  Guarded("Disconnected", [&] { bexilce::ChannelDisconnected(kind, channel); });
+}
+
+void GetQuantity(uint8_t* name, uint16_t channel) {
+  Guarded("GetQuantity",
+          [&] { driverkit::WriteShortString(name, bexilce::QuantityOf(channel), DRV_QUANTITY_LENGTH); });
+}
+
+void GetUnit(uint8_t* unit, uint16_t channel) {
+  Guarded("GetUnit", [&] { driverkit::WriteShortString(unit, bexilce::UnitOf(channel), DRV_UNIT_LENGTH); });
+}
+
+double GetMinVolt(uint16_t channel) {
+  return Guarded("GetMinVolt", 0.0, [&] { return bexilce::MinVoltOf(channel); });
+}
+
+double GetMaxVolt(uint16_t channel) {
+  return Guarded("GetMaxVolt", 5.0, [&] { return bexilce::MaxVoltOf(channel); });
+}
+
+uint8_t SetInternalCalibration(int16_t channel, int16_t index) {
+  return Guarded<uint8_t>("SetInternalCalibration", 0,
+                          [&] { return bexilce::SetInternalCalibration(channel, index) ? 1 : 0; });
+}
+
+double GetADCVolt(int16_t channel) {
+  return GuardedWithBox("GetADCVolt", "exception", 0.0, [&] { return bexilce::LiveValue(channel); });
+}
+
+uint8_t GetNumUserCalibrationPoints(int32_t channel) {
+  return Guarded<uint8_t>("GetNumUserCalibrationPoints", 0,
+                          [&] { return bexilce::NumUserCalibrationPoints(channel); });
+}
+
+uint8_t HasUserCalibration(int32_t channel) {
+  return Guarded<uint8_t>("HasUserCalibration", 0, [&] { return bexilce::HasUserCalibration(channel) ? 1 : 0; });
+}
+
+uint8_t StartUserCalibration(int32_t channel, double* refs) {
+  return Guarded<uint8_t>("StartUserCalibration", 0,
+                          [&] { return bexilce::StartUserCalibration(channel, refs) ? 1 : 0; });
+}
+
+uint8_t DoUserCalibration(int32_t channel, int32_t point, double value) {
+  return Guarded<uint8_t>("DoUserCalibration", 0,
+                          [&] { return bexilce::DoUserCalibration(channel, point, value) ? 1 : 0; });
+}
+
+uint8_t FinishUserCalibration(int32_t channel) {
+  return Guarded<uint8_t>("FinishUserCalibration", 0,
+                          [&] { return bexilce::FinishUserCalibration(channel) ? 1 : 0; });
+}
+
+uint8_t DeleteUserCalibration(int32_t channel) {
+  return Guarded<uint8_t>("DeleteUserCalibration", 0,
+                          [&] { return bexilce::DeleteUserCalibration(channel) ? 1 : 0; });
+}
+
+}  // extern "C"
