@@ -219,10 +219,16 @@ TEST(BoxFits, PropertiesOverRandomLayouts) {
     for (int i = 0; i < 3; ++i) {
       SCOPED_TRACE(testing::Message() << "run " << run << " part " << i);
       const TBoxRect &a = before[i], &b = boxes[i];
-      if (finite(a)) ASSERT_TRUE(finite(b));
+      if (finite(a)) {
+        ASSERT_TRUE(finite(b));
+      }
       ASSERT_TRUE(SameBits(a.top, b.top) && SameBits(a.height, b.height) && SameBits(a.CenterX, b.CenterX));
-      if (!(parts & PartBit(i))) ASSERT_TRUE(SameBits(a.width, b.width) && SameBits(a.widthToHeight, b.widthToHeight));
-      if (parts == 0) ASSERT_TRUE(SameBits(a.left, b.left));
+      if (!(parts & PartBit(i))) {
+        ASSERT_TRUE(SameBits(a.width, b.width) && SameBits(a.widthToHeight, b.widthToHeight));
+      }
+      if (parts == 0) {
+        ASSERT_TRUE(SameBits(a.left, b.left));
+      }
     }
   }
 }
