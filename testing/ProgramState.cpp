@@ -52,11 +52,18 @@ std::vector<std::function<void()>>& Kept() {
   static std::vector<std::function<void()>> kept;
   return kept;
 }
+std::vector<std::function<void()>>& Added() {
+  static std::vector<std::function<void()>> added;
+  return added;
+}
 }  // namespace
 
 void KeepInstalled(std::function<void()> Install) { Kept().push_back(std::move(Install)); }
+void AlsoReset(std::function<void()> Reset) { Added().push_back(std::move(Reset)); }
 
 void ResetProgramState() {
+  for (const auto& reset : Added()) reset();
+
   // Interface: every library loaded goes through its close protocol; no activity has a board.
   ShutdownInterface();
   SetActivityBoardQuery({});

@@ -8,6 +8,10 @@ namespace harness {
 
 void ResetProgramState();
 
+// What a test program's own layers add to the reset (the state of a screen subsystem, which the
+// harness does not link): run first in every reset.
+void AlsoReset(std::function<void()> Reset);
+
 // What a test program installs once for all its tests (a screen environment's message pump and
 // fonts): installed again at the end of every reset, so that it stays in place.
 void KeepInstalled(std::function<void()> Install);
