@@ -57,8 +57,9 @@ TEST_F(DriverTest, AnIndexSelectsAUnitOrAModeOrIsKeptForALaterSensor) {
     SCOPED_TRACE(std::to_string(c.channel) + ", " + std::to_string(c.index));
     sdk.requests.clear();
     EXPECT_EQ(SetInternalCalibration(static_cast<int16_t>(c.channel), static_cast<int16_t>(c.index)), c.answer);
-    if (c.channel >= 1 && c.channel <= 16)
+    if (c.channel >= 1 && c.channel <= 16) {
       EXPECT_EQ(bexilce::State().calibrationIndex[static_cast<std::size_t>(c.channel - 1)], c.stored);
+    }
     EXPECT_EQ(sdk.requests, c.sent);
   }
 
