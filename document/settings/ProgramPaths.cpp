@@ -26,11 +26,12 @@ std::string ResolveIn(const std::string& Folder, std::string_view Name) {
 // that names nothing on the device (above the root, or with a character it refuses).
 bool ResolveDots(std::string_view Path, std::string& Resolved) {
   try {
-    Resolved = "\\";
+    std::string resolved(1, '\\');
     for (const std::string& part : platform::DevicePathParts(Path)) {
-      if (Resolved.size() > 1) Resolved += '\\';
-      Resolved += part;
+      if (resolved.size() > 1) resolved += '\\';
+      resolved += part;
     }
+    Resolved = std::move(resolved);
     return true;
   } catch (const platform::PathError&) {
     return false;

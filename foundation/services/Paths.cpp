@@ -136,7 +136,9 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
 
 std::string ExpandToFullPath(std::string_view name) {
   if (name.empty() || name.front() == '\\') return std::string(name);
-  return "\\" + std::string(name);
+  std::string full(1, '\\');
+  full += name;
+  return full;
 }
 
 std::unique_ptr<TFileStream> ResetReadShared(const std::string& path) {

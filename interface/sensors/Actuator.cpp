@@ -409,7 +409,7 @@ void tActuator::Reader::Load(bool IsSensor) {
   d.GroupIndex = Int("Description", "GroupIndex", 0);
   d.Kind = static_cast<uint8_t>(Int("Description", "Kind", 0));
 
-  d.FileName = "*" + FileNameWithoutExt(f.GetFileName());
+  d.FileName = std::string(1, '*') + FileNameWithoutExt(f.GetFileName());
 
   if (!d.GroupId.empty()) {
     const int32_t members = std::clamp(Int("GroupMembers", "Number", 0), 0, 8);
@@ -581,12 +581,10 @@ void tActuator::WriteEmbedded(tBinaryConfigFile& File, const std::string& Prefix
 }
 
 void tActuator::FindCompatFileName() {
-  if (FileName.empty() || FileName.front() != '*') {
-    CompatFileName = ".";
-    return;
-  }
-  CompatFileName = CutUtf8(FileNameWithoutExt(FileNameForId(FileName.substr(1))), 10);
-  if (CompatFileName.empty()) CompatFileName = ".";
+  std::string name;
+  if (!FileName.empty() && FileName.front() == '*')
+    name = CutUtf8(FileNameWithoutExt(FileNameForId(FileName.substr(1))), 10);
+  CompatFileName = name.empty() ? std::string(1, '.') : std::move(name);
 }
 
 std::unique_ptr<tActuator> LoadSensorDescription(const std::string& Prefix, const std::string& FileName,
