@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -129,8 +130,12 @@ TEST_F(Pictures, JpegBitmapsRaiseTheirErrors) {
   EXPECT_THROW(LoadJpegAsBitmap("lib.jpg"), EFOpenError) << "opened as given";
   EXPECT_THROW(LoadJpegAsBitmap("\\Data\\missing.jpg"), EFOpenError);
   EXPECT_THROW(LoadJpegAsBitmap("\\Data"), EFOpenError);
-  for (const char* name : {"\\Data\\png.jpg", "\\Data\\cut.jpg", "\\Data\\big.jpg"})
+  // A file larger than the pixels of any picture within the limit is not read (a sparse one here).
+  Make("Data/huge.jpg", jpeg_);
+  std::filesystem::resize_file(Host("Data/huge.jpg"), (std::uintmax_t{64} << 20) + 1);
+  for (const char* name : {"\\Data\\png.jpg", "\\Data\\cut.jpg", "\\Data\\big.jpg", "\\Data\\huge.jpg"})
     EXPECT_THROW(LoadJpegAsBitmap(name), platform::ImageError) << name;
+  EXPECT_EQ(LoadPictureFile("\\Data\\huge.jpg"), nullptr);
 }
 
 }  // namespace
