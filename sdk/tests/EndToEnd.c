@@ -40,6 +40,9 @@ struct Expected {
 static double VoltageCount(double t) { return 8192 + 4000 * sin(2 * 3.14159265358979323846 * 0.5 * t); }
 static double Pressure(double t) { return 1013.25 + 0.5 * sin(2 * 3.14159265358979323846 * 0.05 * t); }
 static double Humidity(double t) { return 40 + 0.1 * t; }
+/* The board answers the lowest raw count whose compensated pressure reaches the signal; near
+   1013 hPa the compensation climbs by up to 6 Pa a count. */
+static const double PressureStep = 0.065;
 
 /* The lowest and highest value of a signal between two moments, in 1 ms steps. */
 static void Span(double (*signal)(double), double from, double to, double* low, double* high) {
@@ -84,8 +87,7 @@ static void CheckReadings(void) {
         break;
       case 2:
         Span(Pressure, from, to, &low, &high);
-        /* One raw count of the chip is about 3 Pa. */
-        Check(Within(values[0], low, high, 0.035), "pressure", p);
+        Check(Within(values[0], low, high, PressureStep), "pressure", p);
         Check(fabs(values[1] - (1 - pow(values[0] / 1013.25, 0.190295)) * 44330) < 0.5, "altitude", p);
         Check(values[2] == 15.0f, "temperature", p);
         break;
@@ -222,7 +224,7 @@ static void CheckFourPortRun(const struct QZSensorInfo* info) {
     Check(fabs(sum / 51 - 10.0) <= 0.1, "force mean", 1);
     for (long k = 0; k < 51; ++k) {
       const float* b = &d[2].values[3 * k];
-      Check(fabs(b[0] - 1013.25) <= 0.55, "pressure", 2);
+      Check(fabs(b[0] - 1013.25) <= 0.5 + PressureStep, "pressure", 2);
       Check(fabs(b[1] - (1 - pow(b[0] / 1013.25, 0.190295)) * 44330) < 0.5, "altitude", 2);
       Check(b[2] == 15.0f, "temperature", 2);
       const float* h = &d[3].values[3 * k];
