@@ -13,6 +13,7 @@
 #include "data/measurement/MeasureColl.h"
 #include "platform/win/Messages.h"
 #include "foundation/text/NumberText.h"
+#include "foundation/services/ScopeExit.h"
 #include "foundation/services/ScopedValue.h"
 #include "platform/rtl/StringList.h"
 #include "data/tables/TableIdentifiers.h"
@@ -527,26 +528,21 @@ bool TColumnCollection::UpdateRowCount(int32_t N) {
   if (FixedRows == -1 && N != CurrentRows)
     for (int32_t i = 0; i < Count; ++i) At0(i)->StatisticsValid = false;
   RememberChanges(true);
-  try {
-    if (grew && FixedRows == -1 && AppendRows(N)) {
-      RememberChanges(false);
-      CurrentRows = N;
-      return grew;
-    }
-    for (int32_t i = 0; i < Count; ++i) {
-      TColumnType& c = *Column(i);
-      const uint8_t kind = c.Kind();
-      if (IsMeasuredKind(kind) || kind == ChanKind::RowNumber || kind == ChanKind::Sequence) {
-        // These columns keep no values of their own: only what was computed from them goes.
-        for (int32_t r = CurrentRows + 1; r <= N; ++r) SetValueAndPropagate(i + 1, r, CellStatus::KeepStored, 0.0);
+  {
+    TScopeExit endChanges([] { RememberChanges(false); });
+    const bool appended = grew && FixedRows == -1 && AppendRows(N);
+    if (!appended) {
+      for (int32_t i = 0; i < Count; ++i) {
+        TColumnType& c = *Column(i);
+        const uint8_t kind = c.Kind();
+        if (IsMeasuredKind(kind) || kind == ChanKind::RowNumber || kind == ChanKind::Sequence) {
+          // These columns keep no values of their own: only what was computed from them goes.
+          for (int32_t r = CurrentRows + 1; r <= N; ++r) SetValueAndPropagate(i + 1, r, CellStatus::KeepStored, 0.0);
+        }
+        if (kind == ChanKind::Formula && c.DependsOnRowCount && FixedRows == -1) InvalidateFormulaColumn(i + 1);
       }
-      if (kind == ChanKind::Formula && c.DependsOnRowCount && FixedRows == -1) InvalidateFormulaColumn(i + 1);
     }
-  } catch (...) {
-    RememberChanges(false);
-    throw;
   }
-  RememberChanges(false);
   CurrentRows = N;
   return grew;
 }
