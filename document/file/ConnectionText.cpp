@@ -7,15 +7,9 @@
 #include "foundation/services/MainWindowServices.h"
 #include "foundation/text/LanguageFile.h"
 #include "foundation/text/NumberText.h"
+#include "platform/ce/HexDigit.h"
 
 namespace {
-
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 99;
-}
 
 // The run-time library's whole-text conversion to an unsigned 32-bit number: leading blanks and
 // tabs, one "+", then "%" binary, "&" octal, "$", "x", "X" or "0x" hexadecimal, or decimal
@@ -41,8 +35,8 @@ std::optional<uint32_t> WholeTextToUnsigned(std::string_view text) {
   if (at == text.size()) return std::nullopt;
   uint64_t value = 0;
   for (; at < text.size(); ++at) {
-    const int digit = DigitValue(text[at]);
-    if (digit >= base) return std::nullopt;
+    const int digit = platform::HexDigitValue(text[at]);
+    if (digit < 0 || digit >= base) return std::nullopt;
     value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
     if (value > 0xFFFFFFFFu) return std::nullopt;
   }

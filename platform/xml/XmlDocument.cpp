@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include "platform/ce/FileSystem.h"
+#include "platform/ce/HexDigit.h"
 
 namespace platform {
 
@@ -148,13 +149,14 @@ std::string Expanded(std::string_view raw, const std::set<std::string, std::less
       std::string_view digits = ref.substr(hex ? 2 : 1);
       std::uint32_t code = 0;
       bool valid = !digits.empty() && digits.size() <= 8;
+      const int base = hex ? 16 : 10;
       for (char d : digits) {
-        int v = -1;
-        if (d >= '0' && d <= '9') v = d - '0';
-        else if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
-        else if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
-        if (v < 0) valid = false;
-        else code = code * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
+        const int v = HexDigitValue(d);
+        if (v < 0 || v >= base) {
+          valid = false;
+        } else {
+          code = code * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(v);
+        }
       }
       if (!valid || !IsXmlChar(code)) {
         wrong = "the character reference \"&" + std::string(ref) + ";\" names no XML character";

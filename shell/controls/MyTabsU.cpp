@@ -1,13 +1,6 @@
 #include "shell/controls/MyTabsU.h"
 
-#include <cmath>
-
-namespace {
-
-// Rounded to the nearest integer, halves to even.
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
-
-}  // namespace
+#include "foundation/text/NumberText.h"
 
 TMyTabs::TMyTabs(TComponent* AOwner, const std::vector<std::string>& captions, int32_t selected)
     : TGraphicControl(AOwner),
@@ -72,7 +65,7 @@ void TMyTabs::Paint() {
   buffer.SetSize(Width(), Height());
   TCanvas* c = buffer.Canvas();
   c->Font()->Assign(*Font());
-  const int32_t textTop = RoundHalfEven((Height() - c->TextHeight("X")) / 2.0);
+  const int32_t textTop = static_cast<int32_t>(RoundHalfEven((Height() - c->TextHeight("X")) / 2.0));
 
   c->Brush()->Style = bsSolid;
   c->Brush()->Color = backgroundColor_;
@@ -97,7 +90,7 @@ void TMyTabs::Paint() {
     } else {
       c->Line(left, Height() - 1, right, Height() - 1);
     }
-    const int32_t x = std::max(1, left + RoundHalfEven((right - left - textWidth) / 2.0));
+    const int32_t x = std::max(1, left + static_cast<int32_t>(RoundHalfEven((right - left - textWidth) / 2.0)));
     c->Brush()->Style = bsClear;
     c->TextOut(x, textTop, tabs_[i]);
     left = right;
