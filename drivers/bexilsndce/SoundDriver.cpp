@@ -12,6 +12,7 @@
 #include "foundation/text/CodePages.h"
 #include "platform/ce/Clock.h"
 #include "platform/ce/DevicePaths.h"
+#include "platform/wave/WaveIn.h"
 
 namespace bexilsndce {
 
@@ -63,8 +64,11 @@ double RawLevel(std::int32_t mode, double level) {
 }
 
 void TSoundDriver::Load() noexcept {
-  // The table of library calls is made now, so that it outlasts the unload.
+  // What the unload uses is made now, so that it outlasts the unload: the table of library
+  // calls, and the clock and the wave input's state that stopping a capture needs.
   driverkit::Sdk();
+  platform::CurrentClock();
+  platform::PrepareWaveInput();
   try {
     lock_ = std::make_unique<driverkit::DeviceLock>();
   } catch (...) {

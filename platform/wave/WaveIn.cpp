@@ -23,9 +23,21 @@ namespace {
 
 std::atomic<WaveFault> fault{WaveFault::None};
 
-std::mutex inputMutex;
-std::shared_ptr<const SoundInput> installedInput;
-std::shared_ptr<const SoundInput> loadedInput;
+// The process's inputs and open streams, made at their first use: a driver library's unload
+// object, made after them, can still stop its captures.
+struct WaveState {
+  std::mutex inputMutex;
+  std::shared_ptr<const SoundInput> installedInput;
+  std::shared_ptr<const SoundInput> loadedInput;
+  std::mutex registryMutex;
+  std::map<HWAVEIN, std::shared_ptr<CaptureStream>> streams;
+  HWAVEIN lastHandle = 0;
+};
+
+WaveState& State() {
+  static WaveState state;
+  return state;
+}
 
 std::shared_ptr<const SoundInput> MakeInput(const SoundConfig& config) {
   auto input = std::make_shared<SoundInput>();
@@ -53,20 +65,18 @@ std::shared_ptr<const SoundInput> LoadInput() {
 }
 
 std::shared_ptr<const SoundInput> CurrentInput() {
-  std::lock_guard lock(inputMutex);
-  if (installedInput) return installedInput;
-  if (!loadedInput) loadedInput = LoadInput();
-  return loadedInput;
+  WaveState& s = State();
+  std::lock_guard lock(s.inputMutex);
+  if (s.installedInput) return s.installedInput;
+  if (!s.loadedInput) s.loadedInput = LoadInput();
+  return s.loadedInput;
 }
 
-std::mutex registryMutex;
-std::map<HWAVEIN, std::shared_ptr<CaptureStream>> streams;
-HWAVEIN lastHandle = 0;
-
 std::shared_ptr<CaptureStream> Find(HWAVEIN handle) {
-  std::lock_guard lock(registryMutex);
-  auto it = streams.find(handle);
-  return it == streams.end() ? nullptr : it->second;
+  WaveState& s = State();
+  std::lock_guard lock(s.registryMutex);
+  auto it = s.streams.find(handle);
+  return it == s.streams.end() ? nullptr : it->second;
 }
 
 }  // namespace
@@ -120,11 +130,12 @@ MMRESULT waveInOpen(HWAVEIN* handle, std::uint32_t device, const WAVEFORMATEX* f
   if (!IsCaptureFormat(*format)) return WAVERR_BADFORMAT;
   if (input->kind == SoundInput::Kind::FailOpen) return MMSYSERR_ERROR;
 
-  std::lock_guard lock(detail::registryMutex);
-  HWAVEIN next = detail::lastHandle;
+  detail::WaveState& state = detail::State();
+  std::lock_guard lock(state.registryMutex);
+  HWAVEIN next = state.lastHandle;
   do {
     next = next == 0xFFFFFFFF ? 1 : next + 1;
-  } while (detail::streams.contains(next));
+  } while (state.streams.contains(next));
   std::shared_ptr<detail::CaptureStream> stream;
   if (input->kind == SoundInput::Kind::Alsa) {
     stream = detail::OpenAlsaCapture(next, *format, queue, instance);
@@ -132,8 +143,8 @@ MMRESULT waveInOpen(HWAVEIN* handle, std::uint32_t device, const WAVEFORMATEX* f
   } else {
     stream = detail::OpenSimulatedCapture(next, *format, queue, instance, input->source);
   }
-  detail::lastHandle = next;
-  detail::streams.emplace(next, stream);
+  state.lastHandle = next;
+  state.streams.emplace(next, stream);
   stream->PostOpened();
   *handle = next;
   return MMSYSERR_NOERROR;
@@ -180,34 +191,41 @@ MMRESULT waveInClose(HWAVEIN handle) {
   if (!stream) return MMSYSERR_INVALHANDLE;
   const MMRESULT result = stream->Close();
   if (result == MMSYSERR_NOERROR) {
-    std::lock_guard lock(detail::registryMutex);
-    detail::streams.erase(handle);
+    detail::WaveState& state = detail::State();
+    std::lock_guard lock(state.registryMutex);
+    state.streams.erase(handle);
   }
   return result;
 }
 
+void PrepareWaveInput() { detail::State(); }
+
 void ReloadSoundInput() {
-  std::lock_guard lock(detail::inputMutex);
-  detail::loadedInput.reset();
+  detail::WaveState& state = detail::State();
+  std::lock_guard lock(state.inputMutex);
+  state.loadedInput.reset();
 }
 
 ScopedWaveInput::ScopedWaveInput(std::shared_ptr<const WaveSource> source) {
   auto input = std::make_shared<SoundInput>();
   input->kind = source ? SoundInput::Kind::Simulated : SoundInput::Kind::None;
   input->source = std::move(source);
-  std::lock_guard lock(detail::inputMutex);
-  previous_ = std::exchange(detail::installedInput, std::move(input));
+  detail::WaveState& state = detail::State();
+  std::lock_guard lock(state.inputMutex);
+  previous_ = std::exchange(state.installedInput, std::move(input));
 }
 
 ScopedWaveInput::ScopedWaveInput(const SoundConfig& config) {
   auto input = detail::MakeInput(config);
-  std::lock_guard lock(detail::inputMutex);
-  previous_ = std::exchange(detail::installedInput, std::move(input));
+  detail::WaveState& state = detail::State();
+  std::lock_guard lock(state.inputMutex);
+  previous_ = std::exchange(state.installedInput, std::move(input));
 }
 
 ScopedWaveInput::~ScopedWaveInput() {
-  std::lock_guard lock(detail::inputMutex);
-  detail::installedInput = std::move(previous_);
+  detail::WaveState& state = detail::State();
+  std::lock_guard lock(state.inputMutex);
+  state.installedInput = std::move(previous_);
 }
 
 void SetWaveFault(WaveFault value) { detail::fault.store(value); }

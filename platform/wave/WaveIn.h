@@ -88,6 +88,11 @@ MMRESULT waveInReset(HWAVEIN handle);
 // WAVERR_STILLPLAYING while buffers are queued. Posts MM_WIM_CLOSE.
 MMRESULT waveInClose(HWAVEIN handle);
 
+// Makes the process state of the wave input now, without reading the hardware file: a library
+// that stops its captures from its unload object calls it at load, so that the state outlasts
+// that object.
+void PrepareWaveInput();
+
 // The sound input is made from the hardware file's [Sound] section at its first use and kept;
 // this makes the next use read the file again (tests that write one).
 void ReloadSoundInput();
