@@ -272,10 +272,13 @@ TEST_F(SoundDriverTest, LiveReadingsAreShortCapturesOfTheMode) {
   SetInternalCalibration(1, 3);
   EXPECT_EQ(GetADCVolt(1), 6554.0);
 
-  // An input that delivers nothing keeps the previous value, after a bounded wait.
+  // An input that delivers nothing keeps the previous value, after a bounded wait; so does a
+  // capture that cannot start.
   SetWaveFault(WaveFault::Stall);
   EXPECT_EQ(GetADCVolt(1), 6554.0);
   SetWaveFault(WaveFault::None);
+  ScopedWaveInput none(nullptr);
+  EXPECT_EQ(GetADCVolt(1), 6554.0);
 }
 
 TEST_F(SoundDriverTest, DuringARunTheLiveValueIsTheNewestPoint) {
