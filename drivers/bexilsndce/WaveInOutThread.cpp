@@ -1,6 +1,7 @@
 #include "drivers/bexilsndce/WaveInOutThread.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <system_error>
 
@@ -187,8 +188,10 @@ bool TWaveInThread::Start(std::uint32_t device, std::int32_t samplesPerSecond, s
     preTriggerPoints_ = 0;
     if (direction != 0) {
       const std::int64_t after = FloorDiv(std::int64_t{rate} * (std::int64_t{durationMs} - preTriggerMs), 1000) + 1;
-      // At least the trigger's own point comes after the kept ones.
-      preTriggerPoints_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(points - after, 0, points - 1));
+      // A pre-trigger time beyond the duration asks for more than the ring can hold; the trigger
+      // caps it at what was held.
+      preTriggerPoints_ = static_cast<std::int32_t>(
+          std::clamp<std::int64_t>(points - after, 0, std::numeric_limits<std::int32_t>::max()));
     }
     direction_ = direction;
     level_ = level;

@@ -157,6 +157,22 @@ TEST_F(CaptureTest, ALongPreTriggerWindowIsNotOverwrittenByThePointsAfterIt) {
   EXPECT_DOUBLE_EQ(capture.Time(8001), 0.1);
 }
 
+TEST_F(CaptureTest, APreTriggerTimeBeyondTheDurationShowsOnlyPointsBeforeTheTrigger) {
+  // 200 ms before the trigger in a capture of 100 ms: the window begins 200 points before the
+  // edge, and the 101 points all come before it.
+  const std::uint64_t edge = 5000;
+  ScopedWaveInput input(std::make_shared<EdgeSource>(edge));
+  TWaveInThread capture;
+  ASSERT_TRUE(capture.Start(0, 1000, 100, 0, 1, 16, 200, 1, 0, false));
+  ASSERT_TRUE(WaitForEnd(capture));
+  EXPECT_EQ(capture.PreTriggerPoints(), 200);
+  ASSERT_EQ(capture.Count(), 101u);
+  for (std::int64_t i = 1; i <= 101; ++i)
+    ASSERT_EQ(capture.Sample(i), EdgeSource::Value(edge - 200 + static_cast<std::uint64_t>(i - 1), edge)) << i;
+  EXPECT_DOUBLE_EQ(capture.Time(1), -0.2);
+  EXPECT_DOUBLE_EQ(capture.Time(101), -0.1);
+}
+
 TEST_F(CaptureTest, AFallingTriggerOn8BitSamplesAndAnEarlyTriggerKeepsWhatTheRingHeld) {
   // Falling through 0 at the edge (8-bit: through 128); only 50 of the 100 points asked for
   // precede it, and the capture still counts all its points.
