@@ -9,8 +9,6 @@
 // The seeds in fuzz/seeds/sensors are copies of the image's description files
 // (device/AppFlash/KestoCE/sensors) and of its old calibration file, written by this program:
 //   KESTO_WRITE_SENSOR_SEEDS=<folder> sensor_fuzz
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -29,16 +27,16 @@
 
 #include "document/settings/ProgramSettings.h"
 #include "foundation/services/SettingsServices.h"
-#include "foundation/settings/EncodedFile.h"
 #include "interface/calibration/CalibrationRec.h"
 #include "interface/calibration/OldCalibrationFile.h"
 #include "interface/sensors/Actuator.h"
 #include "interface/sensors/DescriptionValueText.h"
 #include "interface/sensors/SenLaF.h"
-#include "platform/ce/DevicePaths.h"
+#include "testing/DeviceRoot.h"
 
 namespace {
 
+std::unique_ptr<harness::DeviceRoot> gDevice;
 std::filesystem::path gRoot;
 
 const double kRawValues[] = {-1e300, -1e9, -360, -10, -1, -0.5, 0, 1e-300, 0.25, 1, 2.5, 3.7, 5, 10, 359.9, 725,
@@ -108,27 +106,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     std::exit(0);
   }
-  std::string folder = (std::filesystem::temp_directory_path() / "sensor-fuzz-XXXXXX").string();
-  if (!::mkdtemp(folder.data())) std::abort();
-  gRoot = folder;
+  gDevice = std::make_unique<harness::DeviceRoot>("sensor-fuzz");
+  gRoot = gDevice->Root();
   std::atexit([] {
     ReleaseSensorLibraryTexts();
-    std::error_code ec;
-    std::filesystem::remove_all(gRoot, ec);
+    gDevice.reset();
   });
   for (const char* f : {"AppFlash/KestoCE/sensors", "AppFlash/KestoCE/Resources", "AppFlash/KestoCE/Boxes/Resources"})
     std::filesystem::create_directories(gRoot / f);
-  platform::SetDeviceRoot(gRoot);
   SetProgramFolder("\\AppFlash\\KestoCE");
   ProgramSettings.ProgramFolder = "\\AppFlash\\KestoCE\\";
   ProgramSettings.BoxesFolder = "\\AppFlash\\KestoCE\\Boxes";
   ProgramSettings.BoxesResourcesFolder = "\\AppFlash\\KestoCE\\Boxes\\Resources";
   ProgramSettings.ResourcesFolder = "\\AppFlash\\KestoCE\\Resources";
   ProgramSettings.StartFolder = "\\DataFlash";
-  const std::string texts = ScrambledText(
+  gDevice->MakeScrambled(
+      "AppFlash/KestoCE/LIB-EN.laf",
       "[SensorName]\r\n1=Sensor\r\n[Unit]\r\n1=V\r\n[Quantity]\r\n1=U\r\n[DigitalStateName]\r\n0=off\r\n1=on\r\n"
       "[Brand]\r\n1=B\r\n[GroupName]\r\n1=G\r\n[ModeName]\r\n1=M\r\n");
-  std::ofstream(gRoot / "AppFlash/KestoCE/LIB-EN.laf", std::ios::binary) << texts;
   if (!LoadSensorLibraryTexts("\\AppFlash\\KestoCE\\LIB-EN.laf")) std::abort();
   std::ofstream(gRoot / "AppFlash/KestoCE/ids.ini", std::ios::binary) << "[Kesto5FileNames]\r\nF.SEN=FUZZ\r\n";
   return 0;

@@ -31,6 +31,9 @@
 #include "interface/driver/Board.h"
 #include "interface/driver/LibList.h"
 #include "interface/driver/RunClock.h"
+#include "interface/calibration/CalibrationRec.h"
+#include "interface/sensors/Actuator.h"
+#include "interface/sensors/SenLaF.h"
 #include "platform/ce/DevicePaths.h"
 #include "platform/ce/FileSystem.h"
 #include "platform/ce/LastError.h"
@@ -69,6 +72,13 @@ void ResetProgramState() {
   SetActivityBoardQuery({});
   InterfaceStarted = false;
   LastLoadError = 0;
+  // Sensor descriptions: no library texts, no identifier table, no load in progress.
+  SetMissingLibraryTextObserver({});
+  ReleaseSensorLibraryTexts();
+  ReleaseIdsIni();
+  SensorLoadError = 0;
+  CurrentSensorFile.clear();
+  CalibrationBypassEnabled = true;
 
   // The hardware library, as at load.
   bexil::ResetLibraryState();

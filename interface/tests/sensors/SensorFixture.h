@@ -1,13 +1,10 @@
 #pragma once
 // A device root whose program folder holds a "sensors" folder, the resource folders, the shipped
 // English texts and the built sensor-library texts; the program's folders point there. Each
-// test writes the description files it reads; every program-wide value the loaders touch is
-// reset afterwards.
+// test writes the description files it reads; the harness resets what the loaders touch.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "document/settings/ProgramSettings.h"
@@ -16,21 +13,20 @@
 #include "foundation/text/LanguageFile.h"
 #include "interface/sensors/Actuator.h"
 #include "interface/sensors/SenLaF.h"
-#include "platform/ce/DevicePaths.h"
-#include "testing/ScratchFolder.h"
+#include "testing/DeviceRootTest.h"
+#include "testing/LanguageFiles.h"
 
 namespace fs = std::filesystem;
 
-class SensorFixture : public ::testing::Test {
+class SensorFixture : public harness::DeviceRootTest {
 protected:
   static constexpr const char* Program = "\\AppFlash\\KestoCE";
 
   void SetUp() override {
-    root_ = MakeScratchFolder("sensors");
+    harness::DeviceRootTest::SetUp();
     for (const char* folder : {"AppFlash/KestoCE/sensors", "AppFlash/KestoCE/Resources", "AppFlash/KestoCE/Boxes/Resources",
                                "DataFlash/Projects/EN", "Elsewhere"})
       fs::create_directories(root_ / folder);
-    platform::SetDeviceRoot(root_);
     SetProgramFolder(Program);
     TProgramSettings& s = ProgramSettings;
     s.ProgramFolder = std::string(Program) + "\\";
@@ -39,30 +35,11 @@ protected:
     s.ResourcesFolder = std::string(Program) + "\\Resources";
     s.StartFolder = "\\DataFlash\\Projects\\EN";
 
-    std::ifstream source(fs::path(KESTO_SOURCE_DIR) / "device/AppFlash/KestoCE/lang/K6-EN.ini", std::ios::binary);
-    Write("AppFlash/KestoCE/K6-EN.LAF", ScrambledText(std::string(std::istreambuf_iterator<char>(source), {})));
+    MakeScrambled("AppFlash/KestoCE/K6-EN.LAF", harness::ShippedLanguageSource("K6-EN.ini"));
     ASSERT_TRUE(LoadLanguageFile(std::string(Program) + "\\K6-EN.LAF"));
   }
 
-  void TearDown() override {
-    SetMissingLibraryTextObserver({});
-    ReleaseSensorLibraryTexts();
-    ReleaseIdsIni();
-    ReleaseLanguageFile();
-    ResetProgramSettings();
-    SensorLoadError = 0;
-    CurrentSensorFile.clear();
-    CalibrationBypassEnabled = true;
-    SetProgramFolder("");
-    platform::SetDeviceRoot({});
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-
-  void Write(const std::string& Relative, const std::string& Content) {
-    fs::create_directories((root_ / Relative).parent_path());
-    std::ofstream(root_ / Relative, std::ios::binary) << Content;
-  }
+  void Write(const std::string& Relative, const std::string& Content) { Make(Relative, Content); }
 
   // A description file of the "sensors" folder.
   void Sensor(const std::string& Name, const std::string& Content) { Write("AppFlash/KestoCE/sensors/" + Name, Content); }
@@ -79,6 +56,4 @@ protected:
     Write("AppFlash/KestoCE/LIB-T.laf", ScrambledText(Ini));
     ASSERT_TRUE(LoadSensorLibraryTexts(std::string(Program) + "\\LIB-T.laf"));
   }
-
-  fs::path root_;
 };

@@ -16,7 +16,7 @@
 #include "interface/sensors/SenLaF.h"
 #include "platform/ce/DevicePaths.h"
 #include "testing/RecordingShell.h"
-#include "testing/ScratchFolder.h"
+#include "testing/DeviceRootTest.h"
 
 namespace {
 
@@ -24,12 +24,11 @@ namespace fs = std::filesystem;
 
 const std::set<std::string> kActuators = {"LAMP_D", "MOTOR_A", "STEPPER4"};
 
-class ShippedSensorsTest : public ::testing::Test {
+class ShippedSensorsTest : public harness::DeviceRootTest {
 protected:
   void SetUp() override {
-    root_ = MakeScratchFolder("shipped-sensors");
+    harness::DeviceRootTest::SetUp();
     fs::copy(fs::path(KESTO_DEVICE_DIR), root_, fs::copy_options::recursive);
-    platform::SetDeviceRoot(root_);
     platform::SetProgramFolder(root_ / "AppFlash/KestoCE");
     harness::ChangeServices([this](TShellServices& s) {
       s.MessageBox = [this](platform::HWND, const std::string& text, const std::string& caption, uint32_t) {
@@ -41,20 +40,6 @@ protected:
     InstallSensorLibraryServices();
     ASSERT_TRUE(LoadSettings()) << (Boxes.empty() ? "" : Boxes.back());
     ASSERT_NE(SensorLibraryTexts(), nullptr);
-  }
-
-  void TearDown() override {
-    SetMissingLibraryTextObserver({});
-    SetFileDisplayNameReader({});
-    ReleaseSensorLibraryTexts();
-    ReleaseIdsIni();
-    ResetProgramSettings();
-    SetCommandLine({});
-    InstallShellServices({});
-    platform::SetProgramFolder({});
-    platform::SetDeviceRoot({});
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
 
   // The identifiers of the image's descriptions: the files of "sensors" without an extension.
@@ -70,7 +55,6 @@ protected:
     return LoadSensorDescription("", "*" + Id, kActuators.count(Id) == 0);
   }
 
-  fs::path root_;
   std::vector<std::string> Boxes;
 };
 
