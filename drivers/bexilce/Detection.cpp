@@ -6,6 +6,8 @@
 
 #include "drivers/bexilce/Connection.h"
 #include "drivers/bexilce/DriverState.h"
+#include "drivers/bexilce/Engine.h"
+#include "drivers/bexilce/RatePlan.h"
 #include "drivers/bexilce/SensorSettings.h"
 #include "drivers/kit/ActivityOptions.h"
 #include "drivers/kit/Notices.h"
@@ -50,14 +52,16 @@ void TakeActivityOptions(const void* options, std::uint16_t size) {
     state.triggerFlag = false;
   }
   state.optionsReceived = true;
+  Replan(state.currentRate);
 }
 
 TDetectResult DetectChannel(std::int16_t channel, const char** identifier) {
   DriverState& state = State();
   if (!state.optionsReceived) return DRV_DETECT_NONE;
   if (channel == 1 && !state.runActive) {
-    RecognizeSensors();
+    const bool changed = RecognizeSensors();
     TakeSnapshot();
+    if (changed) Replan(state.currentRate);
   }
   if (identifier) *identifier = nullptr;
   const ChannelPlace place = PlaceOf(channel);
@@ -116,6 +120,7 @@ TDetectResult DetectChannel(std::int16_t channel, const char** identifier) {
 
 double LiveValue(int channel) {
   DriverState& state = State();
+  if (state.runActive) return GetMeasurement(-1, channel);
   const ChannelPlace place = PlaceOf(channel);
   if (!PortInRange(place.port)) return 0.0;
   const std::size_t p = static_cast<std::size_t>(place.port - 1);
@@ -150,6 +155,11 @@ double MaxVoltOf(int channel) {
   const ChannelPlace place = PlaceOf(channel);
   if (!IsValidChannel(place)) return 5.0;
   return SensorOn(place.port).rangeMax[place.sub - 1][SelectedUnit(place.port, place.sub)];
+}
+
+void ChannelConnected(std::uint8_t kind, int channel) {
+  const ChannelPlace place = PlaceOf(channel);
+  if (kind == DRV_KIND_ANALOG_IN && PortInRange(place.port) && place.sub == 1) Replan(State().currentRate);
 }
 
 void ChannelDisconnected(std::uint8_t kind, int channel) {

@@ -21,6 +21,8 @@ std::string UnitOf(int channel);
 double MinVoltOf(int channel);
 double MaxVoltOf(int channel);
 
+// Connected: the first sub-channel of a port re-plans the rates.
+void ChannelConnected(std::uint8_t kind, int channel);
 void ChannelDisconnected(std::uint8_t kind, int channel);
 
 }  // namespace bexilce

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "drivers/bexilce/Engine.h"
 #include "drivers/kit/DeviceLock.h"
 #include "drivers/kit/DriverInterface.h"
 #include "foundation/settings/MemIniFile.h"
@@ -52,8 +53,12 @@ struct DriverState {
   // The activity's options.
   bool optionsReceived = false;
   std::uint8_t activityMethod = 0;
-  double currentRate = 0;
+  // Before the first options: no limit of the activity.
+  double currentRate = 2147483647.0;
   bool triggerFlag = false;
+
+  // The run of the measurement engine.
+  RunState run;
 
   // "sensors\uids.ini"; none when it could not be read at all.
   std::unique_ptr<TMemIniFile> identifierTable;

@@ -7,6 +7,7 @@
 
 #include "drivers/bexilce/Connection.h"
 #include "drivers/bexilce/DriverState.h"
+#include "drivers/bexilce/RatePlan.h"
 #include "drivers/kit/SdkCalls.h"
 
 namespace bexilce {
@@ -97,8 +98,10 @@ bool SelectCalibration(std::int16_t channel, std::int16_t index) {
   if (code != EventSensorCode) {
     if (i > UnitCount(place.port, place.sub)) return true;
     if (code == ModeSensorCode) return SendSensorMode(place.port, i);
-    return Requested(place.port, QZ_REQ_SET_SENSORUNIT, SmallValue(static_cast<std::uintptr_t>(place.sub)),
-                     static_cast<std::uint32_t>(i));
+    const bool set = Requested(place.port, QZ_REQ_SET_SENSORUNIT, SmallValue(static_cast<std::uintptr_t>(place.sub)),
+                               static_cast<std::uint32_t>(i));
+    Replan(state.currentRate);
+    return set;
   }
   if (state.activityMethod == TimeBased) {
     if (i < 4) {
@@ -113,6 +116,7 @@ bool SelectCalibration(std::int16_t channel, std::int16_t index) {
     state.eventMode[p] = EdgeTimingMode(i);
     state.eventThreshold[p] = EventThreshold;
   }
+  Replan(state.currentRate);
   return true;
 }
 

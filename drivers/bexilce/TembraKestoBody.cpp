@@ -7,6 +7,8 @@
 #include "drivers/bexilce/Connection.h"
 #include "drivers/bexilce/Detection.h"
 #include "drivers/bexilce/DriverState.h"
+#include "drivers/bexilce/Engine.h"
+#include "drivers/bexilce/RatePlan.h"
 #include "drivers/bexilce/SensorSettings.h"
 #include "drivers/kit/ExportGuard.h"
 #include "drivers/kit/Notices.h"
@@ -48,6 +50,8 @@ uint8_t InternalTimer(void) { return 1; }
 
 double MaxPoints(void) { return MostPoints; }
 
+double MaxFrequency(void) { return Guarded("MaxFrequency", 0.0, [] { return bexilce::MaxFrequency(); }); }
+
 void SetActivityOptions(const void* options, uint16_t size) {
   Guarded("SetActivityOptions", [&] { bexilce::TakeActivityOptions(options, size); });
 }
@@ -59,7 +63,10 @@ TDetectResult DetectEx(int16_t channel, const char** identifier) {
                                        [&] { return bexilce::DetectChannel(channel, identifier); });
 }
 
-uint8_t Connected(uint8_t, int16_t, const void*) { return 0; }
+uint8_t Connected(uint8_t kind, int16_t channel, const void*) {
+  Guarded("Connected", [&] { bexilce::ChannelConnected(kind, channel); });
+  return 0;
+}
 
 void Disconnected(uint8_t kind, int16_t channel) {
   Guarded("Disconnected", [&] { bexilce::ChannelDisconnected(kind, channel); });
@@ -118,6 +125,44 @@ uint8_t FinishUserCalibration(int32_t channel) {
 uint8_t DeleteUserCalibration(int32_t channel) {
   return Guarded<uint8_t>("DeleteUserCalibration", 0,
                           [&] { return bexilce::DeleteUserCalibration(channel) ? 1 : 0; });
+}
+
+void SetTriggerConditions(int32_t preTriggerMs, int16_t direction, TTriggerChannel channel, double level) {
+  Guarded("SetTriggerConditions", [&] { bexilce::SetTriggerConditions(preTriggerMs, direction, channel, level); });
+}
+
+void StartMeasurement(double frequencyHz, int32_t durationMs, uint16_t channelMask, uint16_t, uint16_t, uint16_t,
+                      uint16_t, uint16_t) {
+  Guarded("StartMeasurement", [&] { bexilce::StartMeasurement(frequencyHz, durationMs, channelMask); });
+}
+
+void StartStepMeasurementEx2(TTriggerChannel stepSource, int32_t durationMs, int32_t points, uint16_t channelMask,
+                             uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, double, int16_t) {
+  Guarded("StartStepMeasurementEx2",
+          [&] { bexilce::StartStepMeasurement(stepSource, durationMs, points, channelMask); });
+}
+
+int32_t Number_Of_Measured(void) {
+  return Guarded<int32_t>("Number_Of_Measured", 0, [] { return bexilce::NumberOfMeasured(); });
+}
+
+uint8_t TriggerCondition(int16_t* state) {
+  if (state) *state = 1;
+  return Guarded<uint8_t>("TriggerCondition", 0, [] { return bexilce::TriggerCondition() ? 1 : 0; });
+}
+
+uint8_t MeasuringIsRunning(void) { return bexilce::MeasuringIsRunning() ? 1 : 0; }
+
+double GetMeasurement(int16_t index, uint8_t channel) {
+  return Guarded("GetMeasurement", 0.0, [&] { return bexilce::GetMeasurement(index, channel); });
+}
+
+void AbortMeasurement(void) {
+  Guarded("AbortMeasurement", [] { bexilce::AbortMeasurement(); });
+}
+
+void FreeMeasurements(void) {
+  Guarded("FreeMeasurements", [] { bexilce::FreeMeasurements(); });
 }
 
 }  // extern "C"

@@ -114,6 +114,16 @@ std::int32_t ScriptedSdk::Oneshot(std::uint32_t port, float* values, std::uint32
 
 std::int32_t ScriptedSdk::Request(std::uint32_t port, std::uint32_t code, void* data, std::uint32_t extra) {
   Called("Request");
+  if (code == QZ_REQ_GET_PORTKIND) {
+    planRequests.push_back({port, code, 0, extra});
+    if (port > 3) return 0;
+    *static_cast<std::uint32_t*>(data) = portKind[port];
+    return static_cast<std::int32_t>(portKind[port]);
+  }
+  if (code == QZ_REQ_SET_HIGHRATE) {
+    planRequests.push_back({port, code, reinterpret_cast<std::uintptr_t>(data), extra});
+    return 1;
+  }
   SentRequest sent{port, code, 0, extra};
   if (code == QZ_REQ_SET_USERCALIBRATION)
     sent.value = std::bit_cast<std::uint32_t>(*static_cast<const float*>(data));
@@ -125,6 +135,54 @@ std::int32_t ScriptedSdk::Request(std::uint32_t port, std::uint32_t code, void* 
   if (code == QZ_REQ_USERCALIBRATIONINIT)
     for (int i = 0; i < 7; ++i) static_cast<float*>(data)[i] = 1.5f + static_cast<float>(i);
   return 1;
+}
+
+std::int32_t ScriptedSdk::GetMultiSamplingFreq(std::uint32_t mask, const std::int32_t* periodsUs, const QZSensorInfo*,
+                                               std::uint32_t* out) {
+  Called("GetMultiSamplingFreq");
+  if (multiRate) return multiRate(mask, periodsUs, out);
+  for (std::size_t p = 0; p < 4; ++p) out[p] = (mask >> p) & 1 ? static_cast<std::uint32_t>(periodsUs[p]) : 0;
+  return 1;
+}
+
+std::int32_t ScriptedSdk::MeasureStart(std::uint32_t mask, std::uint32_t periodUs, std::uint32_t durationMs,
+                                       std::int32_t perPort, std::int32_t* periodsUs, std::int32_t) {
+  Called("MeasureStart");
+  Start s{mask, periodUs, durationMs, perPort, {}, false, 0, 0, 0, 0, 0};
+  if (perPort && periodsUs) std::copy_n(periodsUs, 4, s.periods.begin());
+  starts.push_back(s);
+  return startAnswer;
+}
+
+std::int32_t ScriptedSdk::MeasureStartTriggered(std::uint32_t mask, std::int32_t periodUs, std::int32_t durationMs,
+                                                std::uint32_t triggerPort, std::uint32_t triggerSub, float level,
+                                                std::int32_t direction, std::uint32_t preTriggerMs) {
+  Called("MeasureStartTriggered");
+  starts.push_back({mask, static_cast<std::uint32_t>(periodUs), durationMs, 0, {}, true, triggerPort, triggerSub, level,
+                    direction, preTriggerMs});
+  return startAnswer;
+}
+
+std::int32_t ScriptedSdk::MeasureStop() {
+  Called("MeasureStop");
+  return 1;
+}
+
+std::int32_t ScriptedSdk::MeasureRead(std::int32_t port, float* values, float* times, std::int32_t max) {
+  Called("MeasureRead");
+  return read ? read(port, values, times, max) : 0;
+}
+
+std::int32_t ScriptedSdk::ConvertA2D(std::uint32_t, const std::uint32_t* raw, float* values, std::int32_t count) {
+  Called("ConvertA2D");
+  converted.emplace_back(raw, raw + count);
+  for (std::int32_t i = 0; i < count; ++i) values[i] = static_cast<float>(raw[i]) / 2.0f;
+  return 1;
+}
+
+std::int32_t ScriptedSdk::GetKeyState() {
+  Called("GetKeyState");
+  return keys;
 }
 
 void DriverTest::SetUp() {

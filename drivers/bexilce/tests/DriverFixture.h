@@ -87,6 +87,29 @@ public:
   std::string throwsIn;
   int throwAfter = 0;
   std::function<void()> onCall;
+  // The plan's traffic, kept apart from what reaches the sensors: port kinds and high-rate.
+  std::array<std::uint32_t, 4> portKind{};
+  std::vector<SentRequest> planRequests;
+  // The multi-rate check; unset: every port gets the period it asked for.
+  std::function<std::int32_t(std::uint32_t mask, const std::int32_t* in, std::uint32_t* out)> multiRate;
+  // Run starts as the library received them.
+  struct Start {
+    std::uint32_t mask, periodUs;
+    std::int64_t durationMs;
+    std::int32_t perPort;
+    std::array<std::int32_t, 4> periods;
+    bool triggered;
+    std::uint32_t triggerPort, triggerSub;
+    float level;
+    std::int32_t direction;
+    std::uint32_t preTriggerMs;
+  };
+  std::vector<Start> starts;
+  std::int32_t startAnswer = 1;
+  // A port's read: values and times (room for max), the answer.
+  std::function<std::int32_t(int port, float* values, float* times, std::int32_t max)> read;
+  std::int32_t keys = 0;
+  std::vector<std::vector<std::uint32_t>> converted;
 
   // Replugs: the next detection reports the change.
   void Plug(int port, std::optional<ScriptedSensor> sensor) {
@@ -102,6 +125,17 @@ protected:
   std::int32_t RecognizeSensor(QZSensorInfo* info) override;
   std::int32_t Oneshot(std::uint32_t port, float* values, std::uint32_t count) override;
   std::int32_t Request(std::uint32_t port, std::uint32_t code, void* data, std::uint32_t extra) override;
+  std::int32_t GetMultiSamplingFreq(std::uint32_t mask, const std::int32_t* periodsUs, const QZSensorInfo* info,
+                                    std::uint32_t* out) override;
+  std::int32_t MeasureStart(std::uint32_t mask, std::uint32_t periodUs, std::uint32_t durationMs, std::int32_t perPort,
+                            std::int32_t* periodsUs, std::int32_t reserved) override;
+  std::int32_t MeasureStartTriggered(std::uint32_t mask, std::int32_t periodUs, std::int32_t durationMs,
+                                     std::uint32_t triggerPort, std::uint32_t triggerSub, float level,
+                                     std::int32_t direction, std::uint32_t preTriggerMs) override;
+  std::int32_t MeasureStop() override;
+  std::int32_t MeasureRead(std::int32_t port, float* values, float* times, std::int32_t max) override;
+  std::int32_t ConvertA2D(std::uint32_t port, const std::uint32_t* raw, float* values, std::int32_t count) override;
+  std::int32_t GetKeyState() override;
 
 private:
   void Called(const std::string& name);
