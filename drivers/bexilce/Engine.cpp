@@ -209,6 +209,7 @@ std::int32_t EventBasedSteps(int port, std::int32_t n, int subs) {
 
 std::int32_t PortRead(int port) {
   RunState& run = Run();
+  if (State().activityMethod == EventBased && run.stepCount >= run.stepLimit) return -1;
   const int subs = std::max(1, SubChannelCount(port));
   // Whole samples only, so that none is split between two reads.
   const std::int32_t room = ReadRoom / subs * subs;
@@ -236,10 +237,13 @@ void ApplyPreTriggerWindow(int firing) {
   const std::int64_t r = run.ringSize;
   PortRun& f = run.ports[Index(firing)];
   ++f.count;
+  // Single-precision times: the moment the window begins is kept also when it rounds below.
+  const double from = -static_cast<double>(run.preTriggerS) -
+                      10.0 * std::max<double>(std::fabs(run.triggerTime), run.preTriggerS) / 8388608.0;
   auto kept = [&](const std::vector<float>& ring, std::int64_t newest, std::int64_t oldest) {
     std::int64_t k = 0;
     for (std::int64_t n = newest; n >= oldest; --n, ++k)
-      if (static_cast<double>(ring[static_cast<std::size_t>(Wrapped(n - 1))]) - run.triggerTime < -run.preTriggerS) break;
+      if (static_cast<double>(ring[static_cast<std::size_t>(Wrapped(n - 1))]) - run.triggerTime < from) break;
     return k;
   };
   std::int64_t newest = 0;
