@@ -125,6 +125,12 @@ bool FileFound(std::string_view path) {
   }
 }
 
+bool IsFileNameCode(std::string_view code) {
+  for (const unsigned char c : code)
+    if (c < 32 || c == '\\' || c == '/' || c == ':') return false;
+  return true;
+}
+
 std::string JoinPath(std::string_view folder, std::string_view name) {
   if (name.empty()) return std::string(folder);
   if (folder.empty()) return std::string(name);

@@ -18,6 +18,9 @@ std::string FileNameWithoutExt(std::string_view path);
 // A file (not a folder) exists; false for a path the device cannot name.
 bool FileFound(std::string_view path);
 std::string JoinPath(std::string_view folder, std::string_view name);
+// A code (a language code, say) that becomes part of a file name names no other folder: it holds
+// no "\", "/", ":" and no control character.
+bool IsFileNameCode(std::string_view code);
 // The device has no current folder: a name without a leading "\" is taken from the device root.
 // An empty name stays empty.
 std::string ExpandToFullPath(std::string_view name);

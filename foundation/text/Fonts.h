@@ -37,6 +37,7 @@ public:
   int32_t Height = 0;  // pixels as in TLogFont
   uint8_t Style = 0;
   uint32_t Color = 0;  // $BBGGRR
+  uint8_t Pitch = 0;   // 0 default, 1 variable, 2 fixed
 };
 
 // A font made from the object (its face replaced as CreateFontFromRecord does); 0 on failure. The

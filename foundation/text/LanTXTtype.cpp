@@ -31,13 +31,6 @@ KeywordState& State() {
   return s;
 }
 
-// A code becomes part of a file name: it must not name another folder.
-bool IsFileNameCode(const std::string& code) {
-  for (unsigned char c : code)
-    if (c < 32 || c == '\\' || c == '/' || c == ':') return false;
-  return true;
-}
-
 }  // namespace
 
 tKeywordList::tKeywordList() {
