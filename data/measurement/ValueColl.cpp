@@ -98,6 +98,29 @@ TChannelColl::TChannelColl(const TChanDescription& ADescription) : Description(C
 
 TChannelColl::~TChannelColl() = default;
 
+void TChannelColl::AddValues(const TValueRecord* First, size_t Stride, int32_t N) {
+  const int32_t take = std::clamp(MaxValuesPerColumn - StoredCount, 0, std::max(N, 0));
+  if (take > 0) {
+    SetCapacity(StoredCount + take);
+    if (NotifiesChanges()) Changed();
+    for (int32_t i = 0; i < take; ++i, First += Stride) {
+      TValueRecord r = *First;
+      if (r.Status == ValueStatus::Valid && std::isnan(r.Value)) r = TValueRecord{ValueStatus::Invalid, 0.0};
+      const auto index = static_cast<size_t>(StoredCount);
+      if (index < Values.size()) {
+        Values[index] = r;
+      } else {
+        Values.resize(index, TValueRecord{ValueStatus::NoValue, 0.0});
+        Values.push_back(r);
+      }
+      ++StoredCount;
+    }
+    ValueCount += take;
+    if (StoredCount > Count) Count = StoredCount;
+  }
+  if (take < N && !ValueLimitWarned) WarnValueLimit();
+}
+
 void TChannelColl::Reset(bool ClearValues) {
   ValueCount = 0;
   if (ClearValues) {

@@ -120,6 +120,9 @@ public:
 
   // A measured NaN becomes status 4 and 0.0; a full channel drops the value and warns once.
   void AddValue(double Value, uint8_t Status);
+  // AddValue for N records, the first at First and each next Stride records further on; the
+  // change is told once.
+  void AddValues(const TValueRecord* First, size_t Stride, int32_t N);
   void Reset(bool ClearValues);
   void SaveValues(int32_t Start, int32_t N);
   void DeleteRows(int32_t Start, int32_t N);

@@ -9,6 +9,7 @@
 
 #include "document/file/ActivityReadState.h"
 
+class TMemoryStream;
 class TStream;
 class tBinaryConfigFile;
 class tMeasureColl;
@@ -29,6 +30,17 @@ int32_t ReadResultInt(TStream& Stream);
 // of Tables (nil: none) in collection order. False when a raw section could not be begun; the
 // rest is written all the same.
 bool WriteResults(tBinaryConfigFile& File, tMeasureColl& Measurement, TTabDiagColl* Tables);
+
+// The bodies of the raw sections "BinaryResults" (header, rows, value lists, background series)
+// and "BinaryTimeInterval".
+void WriteBinaryResults(TStream& Stream, tMeasureColl& Measurement, TTabDiagColl* Tables);
+void WriteBinaryTimeInterval(TStream& Stream, tMeasureColl& Measurement);
+// Read into Measurement, whose channels are those "Results" listed (Older: the time interval is
+// one of the row channels; HasInterval: it has a section of its own). False after the box of a
+// check that failed; Rows receives the row count of the header once it is accepted.
+bool ReadBinaryResults(TActivityReadState& State, tMeasureColl& Measurement, TMemoryStream& Body, bool Older,
+                       bool HasInterval, int32_t& Rows);
+bool ReadBinaryTimeInterval(tMeasureColl& Measurement, TMemoryStream& Body, int32_t Rows);
 
 // Replaces Measurement by the run the file holds and binds State's tables to it; the value lists
 // go to the columns that State's table list recorded for them, block by block as they were

@@ -209,6 +209,37 @@ TEST_F(ValueColl, AFullChannelWarnsOnceUntilTheWarningIsReset) {
   EXPECT_EQ(beeps_.size(), 2u);
 }
 
+// Records taken in bulk, every second one of an array, land as one AddValue each would put them.
+TEST_F(ValueColl, ChannelTakesRecordsInBulkAsOneByOne) {
+  const TValueRecord records[] = {{0, kNaN}, {9, 0}, {0, kInf}, {9, 0}, {4, 3.0}, {9, 0}, {5, -2.5}, {9, 0}};
+  TChannelColl one(TChanDescription(0, 1, "", nullptr)), bulk(TChanDescription(0, 1, "", nullptr));
+  for (TChannelColl* ch : {&one, &bulk}) {
+    ch->AddValue(1.0, 0);
+    ch->InsertRows(1, 1, 5);  // records made beyond the stored ones are overwritten in order
+  }
+  for (int i = 0; i < 8; i += 2) one.AddValue(records[i].Value, records[i].Status);
+  DataChanged = false;
+  bulk.AddValues(records, 2, 4);
+  EXPECT_TRUE(DataChanged);
+  EXPECT_EQ(bulk.StoredCount, one.StoredCount);
+  EXPECT_EQ(bulk.ValueCount, one.ValueCount);
+  EXPECT_EQ(bulk.Count, one.Count);
+  for (int32_t r = 1; r <= one.Count; ++r) EXPECT_EQ(At(bulk, r), At(one, r)) << r;
+
+  // At the limit the rest is dropped, with the one warning.
+  TChannelColl full(TChanDescription(0, 2, "", nullptr));
+  std::vector<TValueRecord> many(MaxValuesPerColumn + 3, TValueRecord{0, 7.0});
+  full.AddValues(many.data(), 1, MaxValuesPerColumn - 1);
+  EXPECT_TRUE(beeps_.empty());
+  full.AddValues(many.data(), 1, 4);
+  EXPECT_EQ(full.StoredCount, MaxValuesPerColumn);
+  EXPECT_EQ(full.ValueCount, MaxValuesPerColumn);
+  EXPECT_EQ(beeps_.size(), 1u);
+  full.AddValues(many.data(), 1, 0);
+  full.AddValues(many.data(), 1, -1);
+  EXPECT_EQ(beeps_.size(), 1u);
+}
+
 TEST_F(ValueColl, ChannelRowEditingMovesBothCounters) {
   TChannelColl ch(TChanDescription(0, 1, "", nullptr));
   for (int i = 1; i <= 10; ++i) ch.AddValue(i, 0);

@@ -63,7 +63,9 @@ TEST_F(ColumnLines, OnlyTheKnownLengthsAreRead) {
     bool carries = false;
     const std::unique_ptr<TColumnType> c = Parse(Join(fields, n), &carries);
     EXPECT_EQ(c != nullptr, accepted) << n << " fields";
-    if (c) EXPECT_EQ(carries, n >= 16) << n << " fields";
+    if (c) {
+      EXPECT_EQ(carries, n >= 16) << n << " fields";
+    }
   }
   // A comma inside quotes is no field boundary; a doubled quote inside them does not end them.
   EXPECT_EQ(ColumnLineFieldCount("\"a,b\",\"c\"\",d\",1,2"), 4);
