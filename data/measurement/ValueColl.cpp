@@ -107,7 +107,9 @@ void TChannelColl::AddValues(const TValueRecord* First, size_t Stride, int32_t N
       TValueRecord r = *First;
       if (r.Status == ValueStatus::Valid && std::isnan(r.Value)) r = TValueRecord{ValueStatus::Invalid, 0.0};
       const auto index = static_cast<size_t>(StoredCount);
-      if (index < Values.size()) {
+      if (index == Values.size()) {
+        Values.push_back(r);
+      } else if (index < Values.size()) {
         Values[index] = r;
       } else {
         Values.resize(index, TValueRecord{ValueStatus::NoValue, 0.0});

@@ -138,7 +138,7 @@ void WriteSeries(TCellWriter& Out, TValueColl* Series) {
 
 // Rows pass through a block of cells: the channels are read and filled one after the other, each
 // along its own values, rather than all of them row by row.
-constexpr int32_t BlockRows = 256;
+constexpr int32_t BlockRows = 32;
 
 // The rows of the cells: each row the time channel, then channels FirstChannel.. of M, then
 // (Filler) an invalid value of the time interval. A cell that is no number stops the rows after

@@ -141,6 +141,37 @@ TEST_F(ResultSections, OnlyTimeAndIntervalWithFortyOneValues) {
   EXPECT_EQ(Values(*back, 1), intervals);
 }
 
+// Rows of several channels, more than pass at once; a cell that is no number keeps the rows and
+// the cells of its row before it.
+TEST_F(ResultSections, ManyRowsComeBackInOrderAndABadCellKeepsWhatCameBefore) {
+  std::vector<std::vector<double>> channels(4);
+  for (int r = 0; r < 100; ++r)
+    for (int k = 0; k < 4; ++k) channels[static_cast<size_t>(k)].push_back(k * 1000 + r);
+  const auto m = Run(channels);
+  Write([&](tBinaryConfigFile& f) { WriteResults(f, *m, nullptr); });
+  std::string rows = RawSection("BinaryResults");
+  OpenForReading();
+  auto back = ReadBack();
+  for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(Values(*back, k), channels[static_cast<size_t>(k)]) << k;
+
+  // Row 71 (1-based), its third cell (channel 3): its first two cells stay, its third does not.
+  rows[16 + (70 * 3 + 2) * 11 + 8] = 0x01;
+  rows[16 + (70 * 3 + 2) * 11 + 9] = 0x40;
+  Write([&](tBinaryConfigFile& f) {
+    WriteChannels(f, {"0", "1", "2"}, false);
+    WriteRaw(f, "BinaryResults", rows);
+  });
+  OpenForReading();
+  back = ReadBack();
+  EXPECT_EQ(Boxes, std::vector<Box>{CannotRead()});
+  EXPECT_EQ(back->ValueCount(0), 71);
+  EXPECT_EQ(back->ValueCount(2), 71);
+  EXPECT_EQ(back->ValueCount(3), 70);
+  EXPECT_EQ(back->ValueCount(1), 70);  // the invalid interval values of the rows read whole
+  uint8_t status = 0;
+  EXPECT_EQ(back->GetValue(2, 71, status), 2070.0);
+}
+
 TEST_F(ResultSections, StatusesValueListsAndBackgroundSeriesGoAndComeBack) {
   auto m = Run({{0.0, 1.0, 2.0}, {1000, 1000, 1000}, {5.0, 6.0}});  // the sensor misses row 3
   m->AddChannel(std::make_unique<TChanDescription>(ChanKind::NamedChannel, 0, "a,b", nullptr));
