@@ -35,10 +35,7 @@ double ActivityTimeUnitFactor(uint8_t AUnit) {
   return 1.0;
 }
 
-namespace {
-
-// Rounded half to even, within the 32-bit range, whatever the rounding mode; NaN gives 0.
-int32_t RoundedMilliseconds(double ms) {
+int32_t RoundToInt32(double ms) {
   if (std::isnan(ms)) return 0;
   if (ms >= 2147483647.0) return std::numeric_limits<int32_t>::max();
   if (ms <= -2147483648.0) return std::numeric_limits<int32_t>::min();
@@ -47,26 +44,24 @@ int32_t RoundedMilliseconds(double ms) {
   return static_cast<int32_t>(r);
 }
 
-}  // namespace
-
 int32_t TimeToMilliseconds(double Value, uint8_t ActivityUnit) {
   // Each unit's limit is the whole part of 2147483647 ms in it; above it the result is the
   // millisecond limit itself, not the unit's limit converted back.
   constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
   switch (ActivityUnit) {
-    case 0: return Value > 2147483647.0 ? kMax : RoundedMilliseconds(Value);
-    case 1: return Value > 2147483.0 ? kMax : RoundedMilliseconds(Value * 1000.0);
-    case 2: return Value > 35791.0 ? kMax : RoundedMilliseconds(Value * 60000.0);
+    case 0: return Value > 2147483647.0 ? kMax : RoundToInt32(Value);
+    case 1: return Value > 2147483.0 ? kMax : RoundToInt32(Value * 1000.0);
+    case 2: return Value > 35791.0 ? kMax : RoundToInt32(Value * 60000.0);
   }
-  return Value > 596.0 ? kMax : RoundedMilliseconds(Value * 3600000.0);
+  return Value > 596.0 ? kMax : RoundToInt32(Value * 3600000.0);
 }
 
 int32_t DelayToMilliseconds(double Value, uint8_t DelayUnit) {
   switch (DelayUnit) {
-    case 1: return RoundedMilliseconds(Value);
-    case 2: return RoundedMilliseconds(Value * 1000.0);
-    case 3: return RoundedMilliseconds((Value > 6000.0 ? 6000.0 : Value) * 60000.0);
-    case 4: return RoundedMilliseconds((Value > 100.0 ? 100.0 : Value) * 3600000.0);
+    case 1: return RoundToInt32(Value);
+    case 2: return RoundToInt32(Value * 1000.0);
+    case 3: return RoundToInt32((Value > 6000.0 ? 6000.0 : Value) * 60000.0);
+    case 4: return RoundToInt32((Value > 100.0 ? 100.0 : Value) * 3600000.0);
   }
   return 0;
 }

@@ -25,6 +25,8 @@ uint8_t ActivityToColumnTimeUnit(uint8_t AUnit);
 // 1 millisecond, 2 second, 3 minute, 4 hour. Frequency units: 0 per second, 1 per minute, 2 per
 // hour, 3 and 4 manual (no rate), 5 per millisecond. Millisecond results are rounded half to even
 // and kept within the 32-bit range; NaN gives 0.
+// Rounded half to even within the 32-bit range, whatever the rounding mode; NaN gives 0.
+int32_t RoundToInt32(double Value);
 // A duration above 2147483647 ms in any unit is exactly 2147483647.
 int32_t TimeToMilliseconds(double Value, uint8_t ActivityUnit);
 // Minutes count at most 6000, hours at most 100; unit 0 and unknown units give 0.

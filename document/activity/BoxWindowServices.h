@@ -97,7 +97,7 @@ public:
   // Writes the slot's description into the activity file under the running Number.
   virtual void WriteSlotDescription(tConfigFileBase& File, int32_t Slot, int32_t Number) = 0;
   // Writes the box description's sections, each name with Prefix in front ("FakeBox : ").
-  virtual void WriteBoxDescription(tConfigFileBase& File, const std::string& Prefix, bool Flag) = 0;
+  virtual void WriteBoxDescription(tConfigFileBase& File, const std::string& Prefix) = 0;
   virtual TBoxAliases Aliases() const = 0;
 
   // The sensor description and the on-box window at a position; nil when none.

@@ -1,17 +1,33 @@
-// Build step: writes the example documents of the device image with the program's own writers.
-//   WriteExampleFiles <device root>
+// Build step: writes the example documents of the device image with the program's own writers,
+// and on request the seeds of the activity fuzz target.
+//   WriteExampleFiles <device root> [<seed folder>]
+// The device root must hold the program folder's language files.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
 
+#include "data/measurement/MeasureColl.h"
+#include "document/activity/Activity.h"
+#include "document/file/ActivityFile.h"
+#include "document/settings/ProgramSettings.h"
+#include "document/tools/ExampleActivity.h"
 #include "document/tools/ExampleProject.h"
+#include "document/tools/OlderForms.h"
+#include "foundation/services/Paths.h"
+#include "foundation/services/SettingsServices.h"
+#include "foundation/text/LanTXTtype.h"
+#include "foundation/text/LanguageFile.h"
 #include "platform/ce/DevicePaths.h"
 #include "platform/ce/FileSystem.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace {
 
+const char* const kProgramFolder = "\\AppFlash\\KestoCE";
 const char* const kProjectFolder = "\\DataFlash\\QXA Kesto Projects\\EN\\First steps";
+const char* const kActivity = "Cart on a slope.qxa";
+const char* const kResult = "Cart on a slope.qxr";
 
 void WriteExampleProject() {
   platform::CreateDirectories(kProjectFolder);
@@ -23,17 +39,64 @@ void WriteExampleProject() {
   platform::DeleteFile(picture);
 }
 
+void Save(TActivity& Activity, const std::string& FileName, tMeasureColl* Run) {
+  TBinActivityFile file(FileName, true);
+  Activity.FileName = FileName;
+  WriteActivityFile(file, Activity, Run != nullptr, Run);
+  if (Activity.IsModified()) throw Exception("cannot write " + FileName);
+}
+
+void WriteExampleActivity() {
+  const std::string folder = kProjectFolder;
+  const std::string picture = folder + "\\slope.bmp";
+  platform::WriteFileSafely(picture, DrawExampleBitmap(96, 64));
+  const std::string box = JoinPath(JoinPath(kProgramFolder, "Boxes"), "Bexil4.box");
+  {
+    auto activity = example::MakeActivity(JoinPath(folder, kActivity), picture, box, 0);
+    Save(*activity, JoinPath(folder, kActivity), nullptr);
+  }
+  {
+    const auto run = example::MakeRun();
+    auto activity = example::MakeActivity(JoinPath(folder, kResult), picture, box, example::RunRows);
+    Save(*activity, JoinPath(folder, kResult), run.get());
+  }
+  platform::DeleteFile(picture);
+}
+
+void WriteSeeds(const std::filesystem::path& Seeds) {
+  std::filesystem::create_directories(Seeds);
+  for (const char* name : {kActivity, kResult})
+    std::filesystem::copy_file(platform::HostPath(JoinPath(kProjectFolder, name)), Seeds / name,
+                               std::filesystem::copy_options::overwrite_existing);
+  const std::string scratch = "\\DataFlash\\seed";
+  for (const older_forms::TForm& form : older_forms::Forms()) {
+    const std::string name = scratch + form.Extension;
+    older_forms::Write(name, form);
+    std::filesystem::copy_file(platform::HostPath(name), Seeds / (std::string("older-") + form.Name + form.Extension),
+                               std::filesystem::copy_options::overwrite_existing);
+    platform::DeleteFile(name);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <device root>\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s <device root> [<seed folder>]\n", argv[0]);
     return 2;
   }
   try {
     std::filesystem::create_directories(argv[1]);
     platform::SetDeviceRoot(argv[1]);
+    platform::SetProgramFolder(platform::HostPath(kProgramFolder));
+    SetProgramFolder(kProgramFolder);
+    ProgramSettings.ProgramFolder = std::string(kProgramFolder) + "\\";
+    if (!LoadLanguageFile(JoinPath(kProgramFolder, "K6-EN.LAF"))) throw Exception("no language file K6-EN.LAF");
+    SetKeywordTexts(CreateKeywordTexts("EN", "EN"));
+    InitTempNames([] { return JoinPath(kProgramFolder, "Temp"); }, "No temporary name is free");
     WriteExampleProject();
+    WriteExampleActivity();
+    if (argc == 3) WriteSeeds(argv[2]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
     return 1;

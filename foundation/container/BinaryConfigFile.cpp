@@ -157,13 +157,18 @@ bool ParseInt64(std::string_view text, int64_t& value) {
 // The object
 
 tBinaryConfigFile::tBinaryConfigFile(const std::string& AFileName, bool AForWriting, TStringList* AExtractedFiles)
+    : tBinaryConfigFile(AFileName, AForWriting, AExtractedFiles, true) {}
+
+tBinaryConfigFile::tBinaryConfigFile(const std::string& AFileName, bool AForWriting, TStringList* AExtractedFiles,
+                                     bool AMayRaise)
     : FileName(AFileName), uncaughtAtCreate_(std::uncaught_exceptions()) {
   ForWriting = AForWriting;
   if (AForWriting) {
     try {
       output_ = std::make_unique<platform::SafeFileWriter>(AFileName);
     } catch (const std::exception& e) {
-      throw EFOpenError("Cannot create file \"" + AFileName + "\": " + e.what());
+      if (AMayRaise) throw EFOpenError("Cannot create file \"" + AFileName + "\": " + e.what());
+      return;
     }
   } else {
     try {
@@ -570,6 +575,19 @@ void tBinaryConfigFile::Close() {
     throw EStreamError("Cannot write file \"" + FileName + "\": " + e.what());
   }
   discard.Dismiss();
+  output_.reset();
+}
+
+void tBinaryConfigFile::Discard() {
+  if (!ForWriting || closed_) return;
+  // Not open, so every write does nothing; without its output Close raises and commits nothing.
+  IsOpen = false;
+  outBuffer_.clear();
+  SectionData.SetSize(0);
+  SectionName.clear();
+  EmbedList.Clear();
+  EmbedModes.clear();
+  if (output_) output_->Discard();
   output_.reset();
 }
 

@@ -133,10 +133,17 @@ public:
 
   // Write mode: stores the last section and the embedded data, then replaces the old file.
   // Raises when any of it fails (a write error, a file to embed that cannot be read, a failed
-  // flush); the old file is then kept. Read mode: nothing.
+  // flush, an earlier Discard); the old file is then kept. Read mode: nothing.
   void Close() override;
+  // Write mode: nothing more is written, what was is dropped, and Close raises; the old file
+  // stays as it was. Read mode: nothing.
+  void Discard();
 
 protected:
+  // AMayRaise false: a file that cannot be created leaves the writer not open (IsOpen false,
+  // Close raises) instead of raising here.
+  tBinaryConfigFile(const std::string& AFileName, bool AForWriting, TStringList* AExtractedFiles, bool AMayRaise);
+
   struct tItemEntry {
     uint64_t RecordOffset;
     uint64_t ValueOffset;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "foundation/services/Paths.h"
+
 uint32_t FixedValueSize(uint8_t ValueType) {
   switch (ValueType) {
     case vtByte: return 1;
@@ -44,11 +46,7 @@ bool ItemLayout(const TItemRecordHeader& Header, uint64_t at, uint64_t size, TRe
 }
 
 bool IsBinaryConfigFileName(std::string_view FileName) {
-  const size_t dot = FileName.rfind('.');
-  if (dot == std::string_view::npos) return false;
-  const size_t separator = FileName.find_last_of("\\/:");
-  if (separator != std::string_view::npos && separator > dot) return false;
-  std::string ext(FileName.substr(dot));
+  std::string ext = FileExtension(FileName);
   for (char& c : ext)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return ext == ".qxa" || ext == ".qxr" || ext == ".qxs" || ext == ".qxatranslation" || ext == ".qxrtranslation";

@@ -117,6 +117,12 @@ std::string FileNameWithoutExt(std::string_view path) {
   return name;
 }
 
+std::string FileExtension(std::string_view path) {
+  const std::string name = FileNameOf(path);
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
 bool FileFound(std::string_view path) {
   try {
     return platform::FileExists(path);

@@ -15,6 +15,8 @@ std::string FileNameOf(std::string_view path);
 std::string FolderOf(std::string_view path);
 // FileNameOf cut before its last ".".
 std::string FileNameWithoutExt(std::string_view path);
+// FileNameOf from its last "." on ("" without one).
+std::string FileExtension(std::string_view path);
 // A file (not a folder) exists; false for a path the device cannot name.
 bool FileFound(std::string_view path);
 std::string JoinPath(std::string_view folder, std::string_view name);

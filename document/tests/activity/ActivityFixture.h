@@ -60,7 +60,7 @@ public:
   TSlotSet CollectUsedSlots() override { return {}; }
   void ClearSlots(const TSlotSet&) override {}
   void WriteSlotDescription(tConfigFileBase&, int32_t, int32_t) override {}
-  void WriteBoxDescription(tConfigFileBase&, const std::string&, bool) override {}
+  void WriteBoxDescription(tConfigFileBase&, const std::string&) override {}
   TBoxAliases Aliases() const override { return {}; }
   TObject* SensorAt(int32_t) const override { return nullptr; }
   TObject* SensorWindowAt(int32_t) const override { return nullptr; }

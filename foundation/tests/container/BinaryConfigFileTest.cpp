@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -268,6 +269,61 @@ TEST_F(BinaryContainerTest, WritingNeverDestroysThePreviousFile) {
   EXPECT_EQ(r.ReadByte("S", "k", 0), 1);
 
   EXPECT_THROW(tBinaryConfigFile("\\nofolder\\a.qxa", true), EFOpenError);
+  EXPECT_FALSE(std::filesystem::exists(root_ / "nofolder"));
+}
+
+// A writer that cannot create its file without raising, as the activity files open it.
+class QuietWriter : public tBinaryConfigFile {
+public:
+  explicit QuietWriter(const std::string& name) : tBinaryConfigFile(name, true, nullptr, false) {}
+};
+
+TEST_F(BinaryContainerTest, DiscardedWritersKeepThePreviousFile) {
+  const std::string old = Make("keep.qxa", "the old file");
+  Make("pic.png", std::string(300000, 'p'));  // beyond the output buffer: written as it is stored
+  // Discarded before anything, after a section, after a large embedded file was registered and
+  // after sections went to the file: Close raises each time, and nothing of the new file stays.
+  for (int step = 0; step < 4; ++step) {
+    SCOPED_TRACE(step);
+    tBinaryConfigFile f(old, true);
+    if (step >= 1) {
+      f.BeginSection("S", -1);
+      f.WriteByte("k", 1);
+    }
+    if (step >= 2) f.WriteFileItem("P", "\\pic.png", smStored, "E", "stamp", false);
+    if (step >= 3) {
+      TStream* raw = f.BeginSectionStream("Raw", -1);
+      ASSERT_NE(raw, nullptr);
+      const std::string big(300000, 'r');
+      raw->WriteBuffer(big.data(), static_cast<int64_t>(big.size()));
+      f.BeginSection("T", -1);
+    }
+    f.Discard();
+    EXPECT_FALSE(f.IsOpen);
+    EXPECT_EQ(f.BeginSectionStream("After", -1), nullptr);
+    f.WriteByte("k", 2);
+    EXPECT_NE(ErrorOf([&] { f.Close(); }), "");
+    EXPECT_EQ(Content("keep.qxa"), "the old file");
+    EXPECT_EQ(NamesIn(""), (std::set<std::string>{"Temp", "keep.qxa", "pic.png"}));
+  }
+  // Freed after a Discard without Close: nothing is committed either.
+  {
+    tBinaryConfigFile f(old, true);
+    f.BeginSection("S", -1);
+    f.WriteByte("k", 1);
+    f.Discard();
+  }
+  EXPECT_EQ(Content("keep.qxa"), "the old file");
+  // A reader is not affected.
+  tBinaryConfigFile r(Make("r.qxa", FileHeader()), false);
+  r.Discard();
+  EXPECT_TRUE(r.IsOpen);
+
+  // A writer that could not create its file is not open, and its Close raises.
+  QuietWriter missing("\\nofolder\\a.qxa");
+  EXPECT_FALSE(missing.IsOpen);
+  missing.WriteByte("k", 1);
+  EXPECT_NE(ErrorOf([&] { missing.Close(); }), "");
   EXPECT_FALSE(std::filesystem::exists(root_ / "nofolder"));
 }
 
