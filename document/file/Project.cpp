@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "document/file/ActivityFile.h"
 #include "document/settings/ProgramPaths.h"
 #include "document/settings/ProgramSettings.h"
 #include "foundation/container/BinaryConfigFile.h"
@@ -82,12 +83,7 @@ void TProject::ReadContainerForm(bool WithPicture) {
   TemporaryFiles = std::make_unique<TStringList>();
   tBinaryConfigFile file(FileName, false, TemporaryFiles.get());
   if (!file.IsOpen) return;
-  const auto lines = file.ReadTextLines("Text", false);
-  Text.clear();
-  for (int i = 0; i < lines->Count(); ++i) {
-    if (i > 0) Text += "\r\n";
-    Text += (*lines)[i];
-  }
+  Text = ReadLongText(file, "Text");
   Bitmap = WithPicture ? file.ReadFileItem("Description", "Bitmap") : std::string();
   LanguageCode = file.ReadString("Description", "LanguageCode", "");
   ResultsPath = file.ReadString("Description", "ResultsPath", "");
