@@ -1,13 +1,18 @@
-// The section readers of activity and result files on arbitrary bytes. Bytes that begin with
-// "L" are lines: each is read as a column definition line and as a connection text, and a column
-// read from a line that carries its axis role must read back from the line the writer makes of
-// it. Other bytes are a container: the tables its "NewTablesK10" lists, the pages of "NewText"
-// and "NewNotes" and the measured results are read, in the file's character set, and written
-// again. Internal errors of the container (a value of another type than asked) are answers;
-// anything else (a crash, a leak, a hang, a read outside the data) is a fault.
+// The readers of activity and result files on arbitrary bytes. Bytes that begin with "L" are
+// lines: each is read as a column definition line and as a connection text, and a column read
+// from a line that carries its axis role must read back from the line the writer makes of it.
+// Other bytes are a container, read twice. First section by section: the tables its
+// "NewTablesK10" lists, the pages of "NewText" and "NewNotes", the value and meter elements and
+// the measured results are read, in the file's character set, and written again. Then whole, as
+// the program opens a file: without and with the questions of the interactive mode (answered
+// from a script); what was read is saved, and what was saved must open again. Internal errors of
+// the container (a value of another type than asked) are answers; anything else (a crash, a
+// leak, a hang, a read outside the data, an extracted file left behind) is a fault.
 //
 // The seeds in fuzz/seeds/activity are written by this program with our own writers:
 //   KESTO_WRITE_ACTIVITY_SEEDS=<folder> activity_fuzz
+// and by the example writer of the image (example files and older forms):
+//   WriteExampleFiles <device root> <folder>
 #include <stdlib.h>
 
 #include <cstddef>
@@ -30,7 +35,10 @@
 #include "data/tables/ColumnType.h"
 #include "data/tables/TabDiagColl.h"
 #include "data/tables/Table.h"
+#include "document/activity/Activity.h"
 #include "document/activity/ElementTables.h"
+#include "document/elements/MeterValueFat.h"
+#include "document/file/ActivityFile.h"
 #include "document/file/ActivityReadState.h"
 #include "document/file/ConnectionText.h"
 #include "document/file/FileCharset.h"
@@ -39,20 +47,24 @@
 #include "document/file/TextSections.h"
 #include "document/settings/ProgramSettings.h"
 #include "foundation/container/BinaryConfigFile.h"
+#include "foundation/container/TemporaryFiles.h"
+#include "foundation/services/MainWindowServices.h"
+#include "foundation/services/Paths.h"
+#include "foundation/services/SettingsServices.h"
 #include "foundation/settings/EncodedFile.h"
+#include "foundation/text/LanTXTtype.h"
 #include "foundation/text/LanguageFile.h"
+#include "foundation/text/Langs.h"
 #include "platform/ce/DevicePaths.h"
 #include "platform/rtl/Exceptions.h"
+#include "testing/LanguageFiles.h"
 
 namespace {
 
 std::filesystem::path gRoot;
 constexpr size_t kMaxNames = 64;
-
-const char kTexts[] =
-    "[strings]\r\n215=No source\r\n216=Table\r\n218=Data\r\n219=Mismatch\r\n289=File\r\n698=Notes\r\n"
-    "12000=Old value list\r\n12001=Old form\r\n12002=Fixed rows\r\n20000=0\r\nCannotReadData=Cannot read\r\n"
-    "OldText=Newer program\r\nTooNewNewResults=Too new\r\n";
+// Picks the answers of the message boxes.
+size_t gAnswer = 0;
 
 void MakeFile(const std::string& relative, const std::string& bytes) {
   const std::filesystem::path host = gRoot / relative;
@@ -98,14 +110,16 @@ void ReadLines(std::string_view text) {
   }
 }
 
-void ReadContainer(const uint8_t* data, size_t size) {
-  MakeFile("fuzz.qxa", std::string(reinterpret_cast<const char*>(data), size));
+void ReadSections(const std::string& name) {
   TTabDiagColl tables;
   std::unique_ptr<tMeasureColl> measurement;
   TExplanationFat texts;
   TNotesFat notes;
+  std::unique_ptr<TValueFat> values;
+  std::unique_ptr<TMeterFat> meters;
+  TStringList extracted;
   {
-    tBinaryConfigFile f("\\fuzz.qxa", false);
+    tBinaryConfigFile f(name, false, &extracted);
     TActivityReadState state;
     state.File = &f;
     state.Tables = &tables;
@@ -114,6 +128,8 @@ void ReadContainer(const uint8_t* data, size_t size) {
     for (const std::string& name : Names(f, "NewTablesK10")) Try([&] { ReadTable(state, name); });
     for (const std::string& name : Names(f, "NewText")) Try([&] { ReadTextPage(f, texts, name); });
     for (const std::string& name : Names(f, "NewNotes")) Try([&] { ReadNotesPage(f, notes, name); });
+    Try([&] { values = TValueFat::Load(f); });
+    Try([&] { meters = TMeterFat::Load(f); });
     Try([&] { ReadResults(state, measurement); });
   }
   // What was read is written again.
@@ -122,9 +138,67 @@ void ReadContainer(const uint8_t* data, size_t size) {
     for (int32_t i = 0; i < texts.Count; ++i) WriteTextPage(out, *texts.AtAs<tTextFatElement>(i));
     for (int32_t i = 0; i < notes.Count; ++i) WriteNotesPage(out, *notes.AtAs<tTextFatElement>(i));
     for (int32_t i = 0; i < tables.Count; ++i) WriteTable(out, *tables.Table(i));
+    if (values) values->Save(out);
+    if (meters) meters->Save(out);
     if (measurement) WriteResults(out, *measurement, &tables);
     out.Close();
   });
+  DeleteTemporaryFiles(extracted);
+}
+
+// The activity read from the file, or nil.
+TActivity* ReadWhole(const std::string& name, bool interactive, std::unique_ptr<tMeasureColl>& measurement) {
+  TBinActivityFile file(name, false);
+  TActivity* activity = nullptr;
+  ReadActivityFile(file, activity, measurement, interactive);
+  if (activity != TActivity::Current()) std::abort();
+  return activity;
+}
+
+void ReadWholeFile(const std::string& name) {
+  for (const bool interactive : {false, true}) {
+    std::unique_ptr<tMeasureColl> measurement;
+    TActivity* activity = ReadWhole(name, interactive, measurement);
+    if (!activity) continue;
+    // Saved under the kind of name it was read from; a save that succeeds must open again.
+    const std::string again = "\\again" + FileExtension(name);
+    const bool withResults = activity->WithResults && measurement;
+    activity->SetModified(true);
+    {
+      TBinActivityFile out(again, true);
+      WriteActivityFile(out, *activity, withResults, measurement.get());
+    }
+    const bool saved = !activity->IsModified();
+    TActivity::SetCurrent(nullptr);
+    if (saved) {
+      std::unique_ptr<tMeasureColl> reread;
+      if (!ReadWhole(again, false, reread)) std::abort();
+      TActivity::SetCurrent(nullptr);
+    }
+  }
+}
+
+void ReadContainer(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  // The kind of name its marker asks for, and now and then the other one.
+  bool activity = true;
+  Try([&] {
+    MakeFile("fuzz.qxa", bytes);
+    tBinaryConfigFile probe("\\fuzz.qxa", false);
+    activity = probe.ReadBool("Description", ActivityMarkerKey, false);
+  });
+  if (size % 5 == 0) activity = !activity;
+  const std::string name = activity ? "fuzz.qxa" : "fuzz.qxr";
+  if (!activity) {
+    std::filesystem::remove(gRoot / "fuzz.qxa");
+    MakeFile(name, bytes);
+  }
+  gAnswer = size;
+  ReadSections("\\" + name);
+  ReadWholeFile("\\" + name);
+  std::filesystem::remove(gRoot / name);
+  // Every copy extracted from the file went with what was read.
+  if (!std::filesystem::is_empty(gRoot / "Temp")) std::abort();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -237,7 +311,22 @@ void WriteSeeds(const std::filesystem::path& folder) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+// One run passes through most of the program, so the entropic schedule's bookkeeping of the
+// features of each input costs more than the run itself; it is off unless the caller says.
+void TurnEntropicOff(int* argc, char*** argv) {
+  static std::vector<char*> args;
+  static char flag[] = "-entropic=0";
+  args.assign(*argv, *argv + *argc);
+  for (char* a : args)
+    if (std::string_view(a).starts_with("-entropic=")) return;
+  args.insert(args.begin() + 1, flag);
+  args.push_back(nullptr);
+  *argc = static_cast<int>(args.size()) - 1;
+  *argv = args.data();
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  TurnEntropicOff(argc, argv);
   // Every input is written back through the safe writer: in memory where the system offers it.
   const std::filesystem::path shm = "/dev/shm";
   std::error_code ec;
@@ -251,11 +340,27 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::error_code ec;
     std::filesystem::remove_all(gRoot, ec);
   });
-  MakeFile("AppFlash/KestoCE/K6-EN.LAF", ScrambledText(kTexts));
+  std::filesystem::create_directories(gRoot / "AppFlash/KestoCE");
+  harness::WriteLanguageFiles(gRoot / "AppFlash/KestoCE", harness::SecondKeywords());
+  MakeFile("AppFlash/KestoCE/KestoLocal.ini",
+           "[Languages]\r\nNumber=2\r\nLanguage1=EN\r\nLanguage2=XX\r\nDefault=1\r\n");
   MakeFile("AppFlash/KestoCE/K6-PL.LAF", ScrambledText("[strings]\r\n20000=238\r\n"));
   MakeFile("AppFlash/KestoCE/K6-RU.LAF", ScrambledText("[strings]\r\n20000=204\r\n"));
   if (!LoadLanguageFile("\\AppFlash\\KestoCE\\K6-EN.LAF")) std::abort();
   ProgramSettings.ProgramFolder = "\\AppFlash\\KestoCE\\";
+  ProgramSettings.BoxesFolder = "\\AppFlash\\KestoCE\\Boxes";
+  SetProgramFolder("\\AppFlash\\KestoCE");
+  LoadLanguageList("\\AppFlash\\KestoCE\\KestoLocal.ini", "EN", "English");
+  SetKeywordTexts(CreateKeywordTexts("EN", "EN"));
+  std::filesystem::create_directories(gRoot / "Temp");
+  InitTempNames([] { return std::string("\\Temp"); }, "No temporary name is free");
+  // The questions of the interactive mode: OK, Cancel, Yes and No in an order the input picks.
+  TShellServices services;
+  services.MessageBox = [](platform::HWND, const std::string&, const std::string&, uint32_t) {
+    static const int answers[] = {1, 2, 6, 7};
+    return answers[gAnswer++ % 4];
+  };
+  InstallShellServices(std::move(services));
   if (const char* seeds = std::getenv("KESTO_WRITE_ACTIVITY_SEEDS")) {
     try {
       WriteSeeds(seeds);

@@ -6,6 +6,7 @@
 #include "data/activity/ActivityServices.h"
 #include "data/tables/ColumnCollection.h"
 #include "foundation/text/LanTXTtype.h"
+#include "foundation/text/NumberText.h"
 #include "foundation/services/MainWindowServices.h"
 #include "data/measurement/MeasureColl.h"
 #include "platform/win/Messages.h"
@@ -35,13 +36,11 @@ double ActivityTimeUnitFactor(uint8_t AUnit) {
   return 1.0;
 }
 
-int32_t RoundToInt32(double ms) {
-  if (std::isnan(ms)) return 0;
-  if (ms >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (ms <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  double r = std::round(ms);
-  if (std::fabs(ms - r) == 0.5) r = 2.0 * std::round(ms / 2.0);
-  return static_cast<int32_t>(r);
+int32_t RoundToInt32(double Value) {
+  if (std::isnan(Value)) return 0;
+  if (Value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (Value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(RoundHalfEven(Value));
 }
 
 int32_t TimeToMilliseconds(double Value, uint8_t ActivityUnit) {

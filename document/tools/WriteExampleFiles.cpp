@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "data/measurement/MeasureColl.h"
 #include "document/activity/Activity.h"
@@ -65,8 +66,8 @@ void WriteExampleActivity() {
 
 void WriteSeeds(const std::filesystem::path& Seeds) {
   std::filesystem::create_directories(Seeds);
-  for (const char* name : {kActivity, kResult})
-    std::filesystem::copy_file(platform::HostPath(JoinPath(kProjectFolder, name)), Seeds / name,
+  for (const auto& [name, seed] : {std::pair{kActivity, "example.qxa"}, std::pair{kResult, "example.qxr"}})
+    std::filesystem::copy_file(platform::HostPath(JoinPath(kProjectFolder, name)), Seeds / seed,
                                std::filesystem::copy_options::overwrite_existing);
   const std::string scratch = "\\DataFlash\\seed";
   for (const older_forms::TForm& form : older_forms::Forms()) {
