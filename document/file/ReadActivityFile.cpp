@@ -45,6 +45,8 @@ int16_t SaturatedInt16(int32_t Value) {
 // The reading state of one call: what has been built so far, freed with it when the reading
 // ends before an activity takes the parts.
 struct TReading {
+  TReading(TBinActivityFile& AFile, bool AInteractive) : File(AFile), Interactive(AInteractive) {}
+
   TBinActivityFile& File;
   bool Interactive;
   std::string Version;
@@ -454,7 +456,7 @@ void ReadActivityFile(TBinActivityFile& File, TActivity*& Activity, std::unique_
   TActivity::SetCurrent(nullptr);
   if (!File.IsOpen) return;
   try {
-    TReading r{File, Interactive};
+    TReading r(File, Interactive);
     if (!ReadParts(r)) return;
     tBinaryConfigFile& f = File;
     const std::string registeredVideo = f.ReadFileItem(kDescription, "RegisteredVideo");

@@ -36,7 +36,7 @@ void WriteReference(tBinaryConfigFile& File, const std::string& Key, TKestoObjec
 
 uint8_t StorageModeOf(TKestoObject* Element) {
   const auto* file = dynamic_cast<const tFileDescriptionFatElement*>(Element);
-  return file ? file->StorageMode : smReference;
+  return file ? file->StorageMode : uint8_t{smReference};
 }
 
 void WriteReferences(tBinaryConfigFile& File, const char* Section, TFAT* Table) {

@@ -242,7 +242,9 @@ TEST_F(ReadActivityFiles, RefusalsAndWarnings) {
       EXPECT_EQ(Boxes, interactive ? c.Interactive : c.Plain);
       EXPECT_EQ(a != nullptr, interactive ? c.ReadInteractive : c.ReadPlain);
       EXPECT_EQ(harness::Shell().Beeps.size(), std::string(c.Case).ends_with("channel") ? 1u : 0u);
-      if (!a) EXPECT_TRUE(TempEntries().empty());
+      if (!a) {
+        EXPECT_TRUE(TempEntries().empty());
+      }
       TActivity::SetCurrent(nullptr);
       EXPECT_TRUE(TempEntries().empty());
     }
