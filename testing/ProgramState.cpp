@@ -37,6 +37,7 @@
 #include "platform/ce/DevicePaths.h"
 #include "platform/ce/FileSystem.h"
 #include "platform/ce/LastError.h"
+#include "platform/ce/LocalDate.h"
 #include "platform/rtl/Beep.h"
 #include "platform/wave/WaveIn.h"
 #include "platform/wave/WavePlayback.h"
@@ -142,6 +143,7 @@ void ResetProgramState() {
   platform::SetProgramFolder({});
   platform::SetLastError(0);
   platform::SetSafeWriteFaults({});
+  platform::SetToday({});
   platform::SetExceptionHandler({});
   platform::ReloadSoundInput();
   platform::SetWaveFault(platform::WaveFault::None);
