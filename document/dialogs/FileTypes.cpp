@@ -57,6 +57,18 @@ std::string_view PatternsOf(std::string_view filter, int32_t n) {
   return TakeField(filter);
 }
 
+void LowerAscii(std::string& text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
+// From the last "." of the file-name part; empty when it has none.
+std::string_view ExtensionPart(std::string_view path) {
+  const size_t start = path.find_last_of("\\/:") + 1;  // npos + 1 is 0
+  const size_t dot = path.rfind('.');
+  return dot == std::string_view::npos || dot < start ? std::string_view() : path.substr(dot);
+}
+
 }  // namespace
 
 std::string BuildFilter(int32_t Kind) {
@@ -87,8 +99,7 @@ std::vector<std::string> ExtensionsOf(std::string_view Filter, int32_t N) {
     if (!pattern.starts_with("*.")) continue;
     std::string extension(pattern.substr(1));
     if (extension.find_first_of("?*") != std::string::npos) continue;
-    for (char& c : extension)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    LowerAscii(extension);
     extensions.push_back(std::move(extension));
   }
   return extensions;
@@ -98,6 +109,24 @@ std::string DefaultExtensionOf(std::string_view Filter, int32_t N) {
   const std::string_view patterns = PatternsOf(Filter, N);
   if (!patterns.starts_with("*.")) return {};
   return std::string(patterns.substr(0, patterns.find(';')).substr(1));
+}
+
+std::string CompletedFileName(const std::string& Name, const std::vector<std::string>& Extensions, bool MustExist) {
+  if (Extensions.empty()) return Name;
+  std::string extension(ExtensionPart(Name));
+  LowerAscii(extension);
+  for (const std::string& e : Extensions)
+    if (e == extension) return Name;
+  if (MustExist)
+    for (const std::string& e : Extensions)
+      if (FileFound(Name + e)) return Name + e;
+  return Name + Extensions.front();
+}
+
+std::string WithExtension(std::string_view Name, std::string_view Extension) {
+  std::string out(Name.substr(0, Name.size() - ExtensionPart(Name).size()));
+  out.append(Extension);
+  return out;
 }
 
 std::string DatedResultName(const std::string& Folder) {

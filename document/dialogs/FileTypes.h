@@ -31,6 +31,14 @@ std::vector<std::string> ExtensionsOf(std::string_view Filter, int32_t N);
 // otherwise empty.
 std::string DefaultExtensionOf(std::string_view Filter, int32_t N);
 
+// The name a dialog takes: unchanged when the list is empty or holds the extension of its
+// file-name part (compared in lower case); otherwise, for a file that must exist, the name with
+// the first extension of the list that names an existing file, else with the first extension.
+std::string CompletedFileName(const std::string& Name, const std::vector<std::string>& Extensions, bool MustExist);
+// The extension of the file-name part (from its last ".") replaced by Extension, or Extension
+// added when there is none; the folders in front stay as they are, dots and all.
+std::string WithExtension(std::string_view Name, std::string_view Extension);
+
 // Text "ResultName", "_" and today's date as YYYYMMDD, with "(1)", "(2)", ... added until no
 // file of that name with ".qxr" is in the folder; ".qxr" at the end.
 std::string DatedResultName(const std::string& Folder);

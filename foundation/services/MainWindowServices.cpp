@@ -98,6 +98,11 @@ void SetScreenCursor(int32_t Cursor) {
   if (services->ScreenCursor) services->ScreenCursor(Cursor);
 }
 
+void SetCurrentFolder(const std::string& Folder) {
+  const auto services = ShellServices();
+  if (services->CurrentFolder) services->CurrentFolder(Folder);
+}
+
 int32_t ExecuteDialog(std::unique_ptr<TModalDialog> Dialog) {
   if (!Dialog) return ModalResult::Cancel;
   CloseSplash();

@@ -78,6 +78,8 @@ struct TShellServices {
   std::function<uint8_t(const TChanDescription& Source)> ChannelKindCode;
   // SetScreenCursor
   std::function<void(int32_t Cursor)> ScreenCursor;
+  // SetCurrentFolder
+  std::function<void(const std::string& Folder)> CurrentFolder;
   // ShowSplash, and CloseSplash (also called by ExecuteDialog).
   std::function<void()> ShowSplash;
   std::function<void()> CloseSplash;
@@ -165,6 +167,11 @@ extern bool InterfaceNotListed;
 // The screen cursor (-11 the hourglass). Nothing happens before the shell has installed its
 // services.
 void SetScreenCursor(int32_t Cursor);
+
+// The folder a file dialog shows while the user browses, handed to the main window, which makes
+// it the project folder while no activity is open. Nothing happens before the shell has
+// installed its services.
+void SetCurrentFolder(const std::string& Folder);
 
 // Closes the start-up splash, shows the dialog modally, frees it and answers its modal result; a
 // nil dialog answers ModalResult::Cancel.

@@ -107,6 +107,45 @@ TEST(FilterEntries, ExtensionsAndDefaultExtensionOfAnEntry) {
   }
 }
 
+TEST_F(FileTypes, ANameIsCompletedWithTheEntrysExtensions) {
+  Make("Pics/b.jpeg");
+  Make("Pics/c.jpg");
+  Make("Pics/c.jpeg");
+  const Extensions jpeg{".jpg", ".jpeg"}, results{".qxr"};
+  const struct Case {
+    std::string name;
+    const Extensions& extensions;
+    bool mustExist;
+    std::string result;
+  } cases[] = {
+      {"\\Pics\\a", jpeg, true, "\\Pics\\a.jpg"},
+      {"\\Pics\\b", jpeg, true, "\\Pics\\b.jpeg"},
+      {"\\Pics\\c", jpeg, true, "\\Pics\\c.jpg"},
+      {"\\Pics\\b", jpeg, false, "\\Pics\\b.jpg"},
+      {"\\Pics\\b.JPEG", jpeg, true, "\\Pics\\b.JPEG"},
+      {"\\Res\\a", results, false, "\\Res\\a.qxr"},
+      {"\\Res\\a.QXR", results, false, "\\Res\\a.QXR"},
+      {"\\Res\\a.qxa", results, false, "\\Res\\a.qxa.qxr"},
+      {"\\Runs.qxr\\week1", results, false, "\\Runs.qxr\\week1.qxr"},
+      {"\\Res\\a", {}, true, "\\Res\\a"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CompletedFileName(c.name, c.extensions, c.mustExist), c.result) << c.name;
+}
+
+TEST(FileNames, TheExtensionOfTheFileNamePartIsReplaced) {
+  const struct Case {
+    std::string name, extension, result;
+  } cases[] = {
+      {"a.qxa", ".qxr", "a.qxr"},
+      {"a", ".qxr", "a.qxr"},
+      {"a.b.qxa", ".qxr", "a.b.qxr"},
+      {"\\Runs.2024\\week1", ".qxr", "\\Runs.2024\\week1.qxr"},
+      {"Runs.2024\\w.qxa", ".qxr", "Runs.2024\\w.qxr"},
+      {"a.qxa", "", "a"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithExtension(c.name, c.extension), c.result) << c.name;
+}
+
 TEST_F(FileTypes, ANewResultIsProposedUnderTheFirstFreeDatedName) {
   LoadLanguage(FixtureTexts);
   platform::SetToday(platform::LocalDate{2026, 3, 5});
