@@ -108,7 +108,7 @@ void TMeterValueElement::LoadCommon(tBinaryConfigFile& AFile, const std::string&
 }
 
 std::unique_ptr<TValueElement> TValueElement::Load(tBinaryConfigFile& AFile, const std::string& ASection) {
-  std::unique_ptr<TValueElement> e(new TValueElement(AFile.ReadString(ASection, "Name", "???")));
+  std::unique_ptr<TValueElement> e(new TValueElement(AFile.ReadString(ASection, "Name", MissingElementName)));
   e->LoadCommon(AFile, ASection);
   const int64_t digits = int64_t{e->Decimals} + 2;
   e->Digits = AFile.ReadInteger(ASection, "Digits", static_cast<int32_t>(std::min<int64_t>(digits, INT32_MAX)));
@@ -123,7 +123,7 @@ void TValueElement::Save(tBinaryConfigFile& AFile, const std::string& ASection) 
 }
 
 std::unique_ptr<TMeterElement> TMeterElement::Load(tBinaryConfigFile& AFile, const std::string& ASection) {
-  std::unique_ptr<TMeterElement> e(new TMeterElement(AFile.ReadString(ASection, "Name", "???")));
+  std::unique_ptr<TMeterElement> e(new TMeterElement(AFile.ReadString(ASection, "Name", MissingElementName)));
   e->LoadCommon(AFile, ASection);
   // Older files hold the range in the element's time unit.
   const TChanDescription* s = e->Source();

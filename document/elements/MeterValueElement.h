@@ -54,6 +54,9 @@ int32_t DigitCountFor(double AMinimum, double AMaximum, int32_t ADecimals);
 // height. 0 for no texts, a height that is not finite, and without font services.
 double TextWidthFor(TFontObject& AFont, double AHeight, const std::vector<std::string>& ATexts);
 
+// The name of an element read from a sub-section that is missing.
+inline constexpr const char* MissingElementName = "???";
+
 class TMeterValueElement : public TFatElementWithDefaults {
 public:
   // The main window hears of it first, while every field is there.

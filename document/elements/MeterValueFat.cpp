@@ -47,8 +47,11 @@ void TMeterValueFat::Save(tBinaryConfigFile& AFile) {
 void TMeterValueFat::LoadElements(tBinaryConfigFile& AFile) {
   const int32_t n = std::clamp(AFile.ReadInteger(SectionName, "Number", 0), 0, kMostElements);
   for (int32_t i = 1; i <= n; ++i) {
+    const std::string section = SubSectionName(SectionName, i);
+    // A hostile count of missing sub-sections would otherwise read every default 65,535 times.
+    if (!AFile.HasSection(section) && FindByName(MissingElementName)) continue;
     // A refused element comes back and is freed here.
-    InsertObject(ElementLoader(AFile, SubSectionName(SectionName, i)));
+    InsertObject(ElementLoader(AFile, section));
   }
 }
 

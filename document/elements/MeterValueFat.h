@@ -27,8 +27,8 @@ public:
   // The sub-section of every unconnected element, then the table's section with "Number".
   void Save(tBinaryConfigFile& AFile);
   // Inserts the elements of the file's sections through ElementLoader; "Number" drives at most
-  // 65,535 of them, and an element whose name is taken (a missing sub-section's "???" the
-  // second time) is dropped.
+  // 65,535 of them, and an element whose name is taken is dropped. A missing sub-section is not
+  // read once the table holds a "???" element: it would only be that element again, refused.
   void LoadElements(tBinaryConfigFile& AFile);
 
 protected:

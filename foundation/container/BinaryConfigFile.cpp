@@ -937,6 +937,11 @@ std::unique_ptr<tKestoStringList> tBinaryConfigFile::ReadSectionLines(const std:
   return ReadTextLines(Section, false);
 }
 
+bool tBinaryConfigFile::HasSection(const std::string& Section) {
+  tSectionEntry entry;
+  return LocateSection(FromUtf8(SectionPrefix) + FromUtf8(Section), -1, entry);
+}
+
 std::string tBinaryConfigFile::ReadSectionText(const std::string& Section) {
   std::string text;
   bool wasCompressed;

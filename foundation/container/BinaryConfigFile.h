@@ -63,6 +63,8 @@ public:
   std::unique_ptr<tKestoStringList> ReadSectionLines(const std::string& Section) override;
   // Text part 0 only.
   std::string ReadSectionText(const std::string& Section) override;
+  // Read mode: a section of that name (after the section prefix, no index) is in the file.
+  bool HasSection(const std::string& Section);
   std::string ReadFileItem(const std::string& Section, const std::string& Key) override;
   bool ReadBool(const std::string& Section, const std::string& Key, bool Default) override;
 

@@ -409,18 +409,30 @@ TEST_F(ElementFiles, MissingSubSectionsAndHostileCounts) {
     f.WriteInteger("Number", 2000000000);
   });
   std::unique_ptr<tBinaryConfigFile> file = Open();
-  // Each missing sub-section gives an element of defaults named "???": the first is kept, the
-  // later ones are refused and freed.
+  // A missing sub-section gives an element of defaults named "???": the first is kept; the
+  // later ones would be the same element, refused, and are not read at all.
   std::unique_ptr<TValueFat> values = TValueFat::Load(*file);
   ASSERT_EQ(values->Count, 3);
   EXPECT_EQ(values->ItemAt(0)->Name(), "???");
   EXPECT_EQ(static_cast<TValueElement*>(values->ElementAt(0))->Digits, 4);
   EXPECT_EQ(values->ItemAt(1)->Name(), "Element 1");
   EXPECT_EQ(values->ItemAt(2)->Name(), "Element 3");
-  EXPECT_EQ(MainWindow().Seen, (std::vector<TSeenElement>(3, {1, "???"})));
+  EXPECT_TRUE(MainWindow().Seen.empty());
+
+  // Two thousand million missing sub-sections: one element read, not 65,535.
+  static int loads;
+  loads = 0;
+  TMeterFat missing;
+  missing.ElementLoader = [](tBinaryConfigFile& f, const std::string& section) -> std::unique_ptr<TMeterValueElement> {
+    ++loads;
+    return TMeterElement::Load(f, section);
+  };
+  missing.LoadElements(*file);
+  EXPECT_EQ(loads, 1);
+  ASSERT_EQ(missing.Count, 1);
+  EXPECT_EQ(missing.ItemAt(0)->Name(), "???");
 
   // A count from a file drives no more than 65,535 loads.
-  static int loads;
   loads = 0;
   TMeterFat meters;
   meters.ElementLoader = [](tBinaryConfigFile&, const std::string&) -> std::unique_ptr<TMeterValueElement> {
