@@ -54,13 +54,22 @@ std::int32_t Wrapped(std::int64_t position) {
   return static_cast<std::int32_t>(((position % r) + r) % r);
 }
 
+// A ring index of a position below twice the ring size.
+std::size_t Within(std::int64_t position, std::int64_t r) {
+  return static_cast<std::size_t>(position >= r ? position - r : position);
+}
+std::size_t Within(std::int64_t position) { return Within(position, Run().ringSize); }
+
 void StopWaiting() {
   RunState& run = Run();
   run.available = 0;
   run.released = true;
   run.dataReceived = true;
   run.finishedPorts = run.runPorts;
-  for (PortRun& port : run.ports) port.count = 0;
+  for (PortRun& port : run.ports) {
+    port.count = 0;
+    port.writePosition = port.readStart;
+  }
 }
 
 // ---- Allocation -------------------------------------------------------------------------------
@@ -77,6 +86,7 @@ bool Allocate(double points) {
   for (int port = 1; port <= PortCount; ++port) {
     PortRun& p = run.ports[Index(port)];
     p.readStart = 0;
+    p.writePosition = 0;
     if (!(run.runPorts & Bit(port))) continue;
     for (int s = 0; s < SubChannelCount(port); ++s) grow(p.values[static_cast<std::size_t>(s)]);
     p.count = 0;
@@ -263,8 +273,10 @@ void ApplyPreTriggerWindow(int firing) {
       p.readStart = Wrapped(first - 1);
       p.count -= first - 1;
     }
+    p.writePosition = p.count >= 0 ? Wrapped(p.readStart + p.count) : p.readStart;
   }
   --f.count;
+  f.writePosition = Wrapped(f.readStart + f.count);
   run.available = 0;
 }
 
@@ -299,6 +311,7 @@ bool StorePort(int port, std::int32_t points, int subs, bool filterPreTrigger) {
   RunState& run = Run();
   PortRun& p = run.ports[Index(port)];
   const bool own = IsOwnRate(port);
+  std::vector<float>& timeRing = TimeRing(port);
   const double tolerance = 10.0 * run.runDuration / 8388608.0;
   Keys keys = Keys::Unread;
   for (std::int32_t j = 0; j < points; ++j) {
@@ -324,8 +337,8 @@ bool StorePort(int port, std::int32_t points, int subs, bool filterPreTrigger) {
       if (last) return true;
       continue;
     }
-    const std::size_t at = static_cast<std::size_t>(Wrapped(p.readStart + p.count));
-    TimeRing(port)[at] = time;
+    const std::size_t at = static_cast<std::size_t>(p.writePosition);
+    timeRing[at] = time;
     for (int s = 0; s < subs; ++s) {
       const float value = run.readValues[static_cast<std::size_t>(j * subs + s)];
       if (!run.released && port == run.triggerPort && s + 1 == run.triggerSub) {
@@ -342,6 +355,7 @@ bool StorePort(int port, std::int32_t points, int subs, bool filterPreTrigger) {
       p.values[static_cast<std::size_t>(s)][at] = value;
     }
     ++p.count;
+    if (++p.writePosition == run.ringSize) p.writePosition = 0;
     if (own) run.ownRateData = true;
     if (last) return true;
   }
@@ -421,7 +435,7 @@ void MultiRateAvailable() {
     if (p.count <= 0) return;
     const float newest = p.ownTime[static_cast<std::size_t>(Wrapped(p.readStart + p.count - 1))];
     std::int64_t reach = run.available;
-    while (reach < candidate && run.commonTime[static_cast<std::size_t>(Wrapped(start + reach))] <= newest) ++reach;
+    while (reach < candidate && run.commonTime[Within(start + reach)] <= newest) ++reach;
     candidate = reach;
   }
   if (candidate > run.available) run.available = static_cast<std::int32_t>(candidate);
@@ -463,6 +477,14 @@ std::uint32_t RunPortsOf(std::uint16_t channelMask) {
 
 void Began(bool started) {
   RunState& run = Run();
+  if (started) {
+    run.timePort = 0;
+    for (int port = PortCount; port >= 1; --port) {
+      run.binary[Index(port)] = HasSensor(port) && CodeOf(port) == EventSensorCode && State().eventMode[Index(port)] == 0;
+      run.subs[Index(port)] = SubChannelCount(port);
+      if ((run.runPorts & Bit(port)) && !IsOwnRate(port)) run.timePort = port;
+    }
+  }
   run.running = started;
   State().runActive = started;
   run.everRead = false;
@@ -673,38 +695,38 @@ bool MeasuringIsRunning() { return Run().running; }
 
 double GetMeasurement(std::int32_t index, int channel) {
   const DriverState& state = State();
-  RunState& run = Run();
+  RunState& run = const_cast<DriverState&>(state).run;
+  const std::int64_t r = run.ringSize;
   std::int64_t i = index;
   if (i < 1 || i > run.available) i = run.available;
-  const ChannelPlace place = PlaceOf(channel);
-  const bool portChannel = channel >= 1 && place.port >= 1 && place.port <= PortCount;
+  const bool portChannel = channel >= 1 && channel <= ChannelCount;
+  const ChannelPlace place = portChannel ? ChannelPlace{(channel - 1) / SubChannelsPerPort + 1, (channel - 1) % SubChannelsPerPort + 1}
+                                         : ChannelPlace{0, 0};
   if (i == 0) return portChannel && state.eventMode[Index(place.port)] != 0 ? Nan : 0.0;
-  if (channel == 0) {
-    int common = 0;
-    for (int port = 1; port <= PortCount && !common; ++port)
-      if ((run.runPorts & Bit(port)) && !IsOwnRate(port)) common = port;
-    const std::int32_t start = common ? run.ports[Index(common)].readStart : 0;
-    return static_cast<double>(run.commonTime[static_cast<std::size_t>(Wrapped(start + i - 1))]) - run.triggerTime;
-  }
-  if (!portChannel || !(run.runPorts & Bit(place.port)) || place.sub > SubChannelCount(place.port)) return 0.0;
+  auto timeOf = [&](std::int64_t point) {
+    const std::int32_t start = run.timePort ? run.ports[Index(run.timePort)].readStart : 0;
+    return static_cast<double>(run.commonTime[Within(start + point - 1, r)]) - run.triggerTime;
+  };
+  if (channel == 0) return timeOf(i);
+  if (!portChannel || !(run.runPorts & Bit(place.port)) || place.sub > run.subs[Index(place.port)]) return 0.0;
   PortRun& p = run.ports[Index(place.port)];
   const std::vector<float>& ring = p.values[static_cast<std::size_t>(place.sub - 1)];
   double value;
-  if (!IsOwnRate(place.port)) {
-    value = ring[static_cast<std::size_t>(Wrapped(p.readStart + i - 1))];
+  if (!(run.plan.ownRateSet & Bit(place.port))) {
+    value = ring[Within(p.readStart + i - 1, r)];
   } else {
     // The port's last sample at or before the point's time; none before its first.
-    const double time = GetMeasurement(static_cast<std::int32_t>(i), 0) + run.triggerTime;
+    const double time = timeOf(i) + run.triggerTime;
     std::int64_t sample = p.cacheValid && i >= p.cachedPoint ? p.cachedSample : 0;
-    const std::int64_t stored = std::min<std::int64_t>(p.count, run.ringSize);
-    while (sample < stored && p.ownTime[static_cast<std::size_t>(Wrapped(p.readStart + sample))] <= time) ++sample;
+    const std::int64_t stored = std::min<std::int64_t>(p.count, r);
+    while (sample < stored && p.ownTime[Within(p.readStart + sample, r)] <= time) ++sample;
     p.cachedPoint = i;
     p.cachedSample = sample;
     p.cacheValid = true;
     if (sample == 0) return Nan;
-    value = ring[static_cast<std::size_t>(Wrapped(p.readStart + sample - 1))];
+    value = ring[Within(p.readStart + sample - 1, r)];
   }
-  if (CodeOf(place.port) == EventSensorCode && state.eventMode[Index(place.port)] == 0) return value > 1000.0 ? 1.0 : 0.0;
+  if (run.binary[Index(place.port)]) return value > 1000.0 ? 1.0 : 0.0;
   return value;
 }
 
@@ -727,6 +749,7 @@ void FreeMeasurements() {
   for (PortRun& port : run.ports) {
     port.count = 0;
     port.readStart = 0;
+    port.writePosition = 0;
     port.cacheValid = false;
   }
 }

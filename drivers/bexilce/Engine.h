@@ -25,6 +25,8 @@ enum class RunMode { None, Normal, SoftwareTrigger, FastBlock, HardwareTrigger, 
 struct PortRun {
   std::int64_t count = 0;
   std::int32_t readStart = 0;
+  // (read start + count) mod ring size while the count is not negative, else the read start.
+  std::int32_t writePosition = 0;
   std::vector<float> ownTime;
   std::array<std::vector<float>, 4> values;
   // Event processing.
@@ -56,6 +58,10 @@ struct RunState {
   bool ownRateData = false;
   std::array<PortRun, 4> ports;
   std::vector<float> commonTime;
+  // For the read-out: a port whose times are the common ones, and the event sensors read as 0 or 1.
+  int timePort = 0;
+  std::array<bool, 4> binary{};
+  std::array<int, 4> subs{};
 
   // As the host set it.
   std::int32_t preTriggerMs = 0;
