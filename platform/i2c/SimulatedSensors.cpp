@@ -283,7 +283,7 @@ std::vector<std::string> NmeaGroups(std::string_view text) {
 }
 
 const std::vector<std::string>& SimulatedSensorCodes() {
-  static const std::vector<std::string> codes = {"C10A", "C77A", "Z20A", "K60A", "K51A", "K3CA", "C42A"};
+  static const std::vector<std::string> codes = {"C10A", "C77A", "Z20A", "K60A", "K51A", "K3CA", "C42A", "K1EA"};
   return codes;
 }
 
@@ -320,6 +320,19 @@ std::vector<SensorChip> MakeSensorChips(std::string_view code, const Signal& sig
                                      static_cast<std::uint8_t>(temperature >> 8),
                                      static_cast<std::uint8_t>(temperature)};
       std::copy_n(bytes, std::min<std::size_t>(out.size(), 4), out.begin());
+    });
+  }
+  if (code == "K1EA") {
+    // A light gate described by its own memory, read on the analogue input: a square signal of
+    // 0 (the beam broken) and 4095 (free); the controller answers the same count.
+    const ControllerSensor gate{0x011E, "K1EA", "Light gate", "Gate", 0x02, {0.0f, 4095.0f}, {0, 4095}};
+    std::array<std::uint8_t, 256> memory = ControllerMemory(gate);
+    PutFloat(memory, 0x02, 4095.0f);
+    PutFloat(memory, 0x06, 0.0f);
+    memory[0x0A] = 0;
+    memory[0x0B] = 1;
+    return Controller(gate, memory, [s](double t, std::span<std::uint8_t> out) {
+      PutMeasure16(out, static_cast<std::uint16_t>(Rounded(s->Value(t), 0, 4095)));
     });
   }
   if (code == "K3CA") {

@@ -257,3 +257,41 @@ TEST_F(MixedBoardTest, ASlowPortAtItsOwnRateAnswersItsLatestSampleForwardsAndBac
   for (int i = static_cast<int>(forwards.size()); i >= 1; --i)
     ASSERT_EQ(GetMeasurement(static_cast<int16_t>(i), 9), forwards[static_cast<std::size_t>(i - 1)].values[2]) << i;
 }
+
+class GateBoardTest : public SimulatedBoardTest {
+protected:
+  // A light gate on port A whose beam is broken for 0.1 s every 0.2 s (raw 0, else 4095).
+  platform::BoardConfig Configuration() const override {
+    platform::BoardConfig config;
+    config.ports[0].plugged = {{0}};
+    config.ports[0].sensor = "K1EA";
+    config.ports[0].signal.kind = platform::SignalKind::Square;
+    config.ports[0].signal.low = 0;
+    config.ports[0].signal.high = 4095;
+    config.ports[0].signal.frequency = 5;
+    return config;
+  }
+};
+
+TEST_F(GateBoardTest, AStepRunTimesTheGateFromEdgeToEdge) {
+  const auto options = Options(bexilce::EventBased);
+  SetActivityOptions(options.data(), DRV_OPTIONS_SIZE);
+  ASSERT_EQ(Initialise(nullptr), DRV_OK);
+  Poll();
+  ASSERT_EQ(Detect(1), (std::pair<int, std::string>{-2, "FF01EA0001"}));
+  ASSERT_EQ(bexilce::State().eventMode[0], 4) << "rising edge to rising edge";
+  StartStepMeasurementEx2(Channel(1), 0, 5, 0x1, 0, 0, 0, 0, 0, 0.0, 0);
+  ASSERT_TRUE(MeasuringIsRunning());
+  for (int waited = 0; MeasuringIsRunning() && waited < 5000; waited += 100) {
+    clock.Advance(100);
+    Number_Of_Measured();
+  }
+  EXPECT_FALSE(MeasuringIsRunning()) << "ended after the fifth point";
+  ASSERT_EQ(Number_Of_Measured(), 5);
+  for (int16_t i = 1; i <= 5; ++i) {
+    EXPECT_NEAR(GetMeasurement(i, 1), 0.2, 2e-4) << i;
+    if (i > 1) {
+      EXPECT_NEAR(GetMeasurement(i, 0) - GetMeasurement(static_cast<int16_t>(i - 1), 0), 0.2, 2e-4) << i;
+    }
+  }
+}

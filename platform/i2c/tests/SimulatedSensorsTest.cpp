@@ -57,7 +57,7 @@ TEST_F(SimulatedSensorTest, EachSensorAnswersItsOwnIdentityAndNoOther) {
       {"C10A", 0x10, none8, none32, none32, none8},      {"C77A", none8, 0x55, none32, none32, none8},
       {"Z20A", none8, none8, 0x5A323041, none32, none8}, {"K60A", none8, none8, none32, 0x4B363041, none8},
       {"K51A", none8, none8, none32, 0x4B353141, none8}, {"K3CA", none8, none8, none32, 0x4B334341, none8},
-      {"C42A", none8, none8, none32, none32, '$'},
+      {"C42A", none8, none8, none32, none32, '$'},      {"K1EA", none8, none8, none32, 0x4B314541, none8},
   };
   ASSERT_EQ(SimulatedSensorCodes().size(), std::size(cases));
   for (const Case& c : cases) {

@@ -116,5 +116,5 @@ TEST_F(SampleSensorsTest, EverySimulatedSensorMatchesItsEntry) {
   EXPECT_EQ(Utf8FromUtf16(FieldText(Database().units[3].text)), "pH");
 
   // Every simulated sensor is one of these.
-  EXPECT_EQ(platform::SimulatedSensorCodes().size(), std::size(cases) + 1);
+  EXPECT_EQ(platform::SimulatedSensorCodes().size(), std::size(cases) + 2) << "and the light gate";
 }
