@@ -112,25 +112,36 @@ protected:
 
 TEST_F(EngineBoardTest, ARunWithoutTriggerEndsOnEveryPortWithAPointAtItsDuration) {
   Connect();
-  Notices().clear();
-  StartMeasurement(1000, 2000, 0x1111, 0, 0, 0, 0, 0);
-  ASSERT_TRUE(MeasuringIsRunning());
-  int16_t state = 0;
-  EXPECT_EQ(TriggerCondition(&state), 1) << "no trigger: released at once once data came";
-  EXPECT_EQ(state, 1);
-  const auto points = Measure({1, 5, 9, 13});
-  ASSERT_EQ(points.size(), 2001u);
-  EXPECT_EQ(points.front().time, 0.0);
-  EXPECT_EQ(points.back().time, 2.0);
-  for (std::size_t i = 1; i < points.size(); ++i) EXPECT_NEAR(points[i].time - points[i - 1].time, 0.001, 1e-5);
-  ExpectOnTheRamps(points, {1, 2, 3, 4});
-  EXPECT_EQ(Notices().back(), (Notice{DRVMSG_RUN_ENDED, 0, 0x4000, ""})) << "the engine ended the run";
-  // Readable until freed; index 0 or beyond the count is the newest point.
-  EXPECT_EQ(GetMeasurement(0, 0), 2.0);
-  EXPECT_EQ(GetMeasurement(30000, 0), 2.0);
-  FreeMeasurements();
-  EXPECT_EQ(Number_Of_Measured(), 0);
-  EXPECT_EQ(GetMeasurement(1, 1), 0.0);
+  const struct {
+    double rate;
+    std::uint16_t channels;
+    std::vector<int> ports;
+  } cases[] = {{100, 0x11, {1, 2}}, {1000, 0x1111, {1, 2, 3, 4}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    Restart();
+    Notices().clear();
+    StartMeasurement(c.rate, 2000, c.channels, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(MeasuringIsRunning());
+    int16_t state = 0;
+    EXPECT_EQ(TriggerCondition(&state), 1) << "no trigger: released at once once data came";
+    EXPECT_EQ(state, 1);
+    std::vector<int> channels;
+    for (int port : c.ports) channels.push_back(4 * (port - 1) + 1);
+    const auto points = Measure(channels);
+    ASSERT_EQ(points.size(), static_cast<std::size_t>(2 * c.rate + 1));
+    EXPECT_EQ(points.front().time, 0.0);
+    EXPECT_EQ(points.back().time, 2.0);
+    for (std::size_t i = 1; i < points.size(); ++i) EXPECT_NEAR(points[i].time - points[i - 1].time, 1 / c.rate, 1e-5);
+    ExpectOnTheRamps(points, c.ports);
+    EXPECT_EQ(Notices().back(), (Notice{DRVMSG_RUN_ENDED, 0, 0x4000, ""})) << "the engine ended the run";
+    // Readable until freed; index 0 or beyond the count is the newest point.
+    EXPECT_EQ(GetMeasurement(0, 0), 2.0);
+    EXPECT_EQ(GetMeasurement(30000, 0), 2.0);
+    FreeMeasurements();
+    EXPECT_EQ(Number_Of_Measured(), 0);
+    EXPECT_EQ(GetMeasurement(1, 1), 0.0);
+  }
 }
 
 TEST_F(EngineBoardTest, ASoftwareTriggerKeepsItsWindowOnEveryPortWhereverItFires) {

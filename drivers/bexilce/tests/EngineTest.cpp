@@ -177,3 +177,37 @@ TEST_F(EngineTest, RatesThatAreNoneStartNothingAndHugeNumbersSaturate) {
   AbortMeasurement();
   EXPECT_EQ(Notices().back(), (Notice{DRVMSG_RUN_ENDED, 0, 0x4000, ""}));
 }
+
+TEST_F(EngineTest, APointJustPastTheDurationIsStoredAtItAndTheNewestPointAnswersIndexZero) {
+  ScriptedSensor fast;
+  fast.code = u"C10A";
+  fast.tweak = [](QZSensorInfo& r) { r.maxRateHz = 100000; };
+  sdk.plugged[0] = fast;
+  sdk.portKind = {1, 0, 0, 0};
+  Start();
+  const float justPast = std::nextafter(2.0f, 3.0f);
+  sdk.read = Feed({{0, 1}, {1000, 2}, {justPast * 1000.0, 3}, {2010, 4}});
+  StartMeasurement(1, 2000, 0x1, 0, 0, 0, 0, 0);
+  ASSERT_TRUE(MeasuringIsRunning());
+  EXPECT_EQ(GetMeasurement(0, 1), 0.0) << "no point yet";
+  clock.Advance(100);
+  EXPECT_EQ(Number_Of_Measured(), 3);
+  EXPECT_FALSE(MeasuringIsRunning()) << "the port reached its duration";
+  EXPECT_EQ(GetMeasurement(3, 0), 2.0) << "within ten steps of single precision: the duration itself";
+  EXPECT_EQ(GetMeasurement(0, 1), 3.0) << "the newest point";
+  EXPECT_EQ(GetMeasurement(-5, 0), 2.0);
+}
+
+TEST_F(EngineTest, ASlowEventPortBelowFiveHundredHertzIsRefusedWithANotice) {
+  ScriptedSensor gate = EventSensor();
+  gate.minReadingUs = 2950;
+  sdk.plugged[0] = gate;
+  Start();
+  ASSERT_EQ(SetInternalCalibration(1, 1), 1);
+  EXPECT_TRUE(std::isnan(GetMeasurement(0, 1))) << "an event port without points";
+  Notices().clear();
+  StartMeasurement(10, 1000, 0x1, 0, 0, 0, 0, 0);
+  EXPECT_FALSE(MeasuringIsRunning());
+  EXPECT_TRUE(sdk.starts.empty());
+  EXPECT_EQ(Notices(), (std::vector<Notice>{{DRVMSG_RATE_NOT_REACHED, 1, 0x30, ""}}));
+}
