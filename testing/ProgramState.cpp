@@ -34,10 +34,12 @@
 #include "interface/calibration/CalibrationRec.h"
 #include "interface/sensors/Actuator.h"
 #include "interface/sensors/SenLaF.h"
+#include "platform/ce/CurrentFolder.h"
 #include "platform/ce/DevicePaths.h"
 #include "platform/ce/FileSystem.h"
 #include "platform/ce/LastError.h"
 #include "platform/ce/LocalDate.h"
+#include "platform/ce/PowerStatus.h"
 #include "platform/rtl/Beep.h"
 #include "platform/wave/WaveIn.h"
 #include "platform/wave/WavePlayback.h"
@@ -146,6 +148,8 @@ void ResetProgramState() {
   platform::SetToday({});
   platform::SetExceptionHandler({});
   platform::ReloadSoundInput();
+  platform::ReloadPowerStatus();
+  platform::ResetCurrentDirectory();
   platform::SetWaveFault(platform::WaveFault::None);
   platform::ClearRecordedSounds();
 

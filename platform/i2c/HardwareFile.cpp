@@ -57,8 +57,9 @@ class Parser final : public SectionTextReader {
   [[noreturn]] void Fail(const std::string& message) override { throw HardwareFileError(Line(), message); }
 
   void Section(const std::string& name) override {
-    // The sound input's section belongs to platform/wave, which reads it itself.
-    foreign_ = name == "sound";
+    // The sound input's section belongs to platform/wave and the power status's to platform/ce;
+    // each reads its own.
+    foreign_ = name == "sound" || name == "power";
     if (foreign_) {
       section_ = name;
       return;

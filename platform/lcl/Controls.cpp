@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/lcl/Forms.h"
 #include "platform/lcl/PaintedWidget.h"
 #include "platform/win/ExceptionRouting.h"
 #include "platform/win/Window.h"
@@ -323,6 +324,8 @@ private:
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner), window_(std::make_unique<ControlWindow>(this)) {}
 
 TWinControl::~TWinControl() {
+  for (TControl* c = Parent(); c; c = c->Parent())
+    if (auto* form = dynamic_cast<TCustomForm*>(c)) form->ForgetControl(this);
   // Child controls go with their parent, the last inserted first.
   while (!controls_.empty()) {
     TControl* child = controls_.back();
@@ -376,6 +379,27 @@ void TWinControl::AlignControls() {
     }
   };
   for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient}) place(a);
+}
+
+int TWinControl::IndexOfControl(const TControl* control) const {
+  auto it = std::find(controls_.begin(), controls_.end(), control);
+  return it == controls_.end() ? -1 : static_cast<int>(it - controls_.begin());
+}
+
+void TWinControl::MoveControl(TControl* control, int index) {
+  const int from = IndexOfControl(control);
+  if (from < 0 || index < 0 || index >= ControlCount() || from == index) return;
+  controls_.erase(controls_.begin() + from);
+  controls_.insert(controls_.begin() + index, control);
+  // The focus moves through the windowed children in their order.
+  QWidget* previous = nullptr;
+  for (TControl* c : controls_) {
+    auto* w = dynamic_cast<TWinControl*>(c);
+    if (!w || !w->Widget()) continue;
+    if (previous) QWidget::setTabOrder(previous, w->Widget());
+    previous = w->Widget();
+  }
+  AlignControls();
 }
 
 bool TWinControl::Focused() const { return Widget() && Widget()->hasFocus(); }

@@ -147,6 +147,11 @@ public:
   // The child controls, in insertion order.
   int ControlCount() const { return static_cast<int>(controls_.size()); }
   TControl* Controls(int index) const { return controls_.at(static_cast<size_t>(index)); }
+  // -1 when the control is not a child.
+  int IndexOfControl(const TControl* control) const;
+  // Moves a child to that place in the order (and in the tab order); other indexes change
+  // nothing.
+  void MoveControl(TControl* control, int index);
   // Lays out the aligned children: top, bottom, left, right, then client.
   void AlignControls();
 

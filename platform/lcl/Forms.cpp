@@ -100,12 +100,12 @@ void TCustomForm::SetVisible(bool value) {
                 Height());
     }
     shownOnce_ = true;
-    if (OnShow) OnShow(this);
+    DoShow();
   }
   TWinControl::SetVisible(value);
   frame_->setVisible(value);
   if (value) {
-    if (activeControl_) activeControl_->SetFocus();
+    if (activeControl_ && activeControl_->Widget()) activeControl_->Widget()->setFocus(Qt::OtherFocusReason);
   } else if (OnHide) {
     OnHide(this);
   }
@@ -119,6 +119,8 @@ TModalResult TCustomForm::ShowModal() {
     ~EndModal() { form->modal_ = false; }
   } end{this};
   Show();
+  // A result set while showing (the form closed itself at once) still asks the form.
+  if (modalResult_ != mrNone && !CloseModal()) modalResult_ = mrNone;
   if (modalResult_ == mrNone) platform::RunModalLoop(Handle());
   // A window that went away ends the loop without a result.
   if (modalResult_ == mrNone) modalResult_ = mrCancel;
@@ -128,7 +130,33 @@ TModalResult TCustomForm::ShowModal() {
 
 void TCustomForm::SetModalResult(TModalResult value) {
   modalResult_ = value;
-  if (modal_ && value != mrNone) platform::EndModalLoop(Handle(), value);
+  // Asked again while closing (a handler of the closing sets a result): the closing decides.
+  if (!modal_ || value == mrNone || closing_ || !Visible()) return;
+  if (CloseModal()) {
+    platform::EndModalLoop(Handle(), modalResult_);
+  } else {
+    modalResult_ = mrNone;
+  }
+}
+
+bool TCustomForm::CloseModal() {
+  closing_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{closing_};
+  try {
+    if (!CloseQuery()) return false;
+    TCloseAction action = caHide;
+    DoClose(action);
+    if (action == caNone) return false;
+    if (action == caFree) Release();
+    return true;
+  } catch (...) {
+    // The form stays open; the handler's fault is reported.
+    platform::HandleException(std::current_exception());
+    return false;
+  }
 }
 
 bool TCustomForm::CloseQuery() {
@@ -137,15 +165,24 @@ bool TCustomForm::CloseQuery() {
   return canClose;
 }
 
-void TCustomForm::Close() {
-  if (!CloseQuery()) return;
-  TCloseAction action = caHide;
+void TCustomForm::DoShow() {
+  if (OnShow) OnShow(this);
+}
+
+void TCustomForm::DoClose(TCloseAction& action) {
   if (OnClose) OnClose(this, action);
-  if (action == caNone) return;
+}
+
+void TCustomForm::Close() {
   if (modal_) {
+    // A modal form closes through its result, which asks the form.
     if (modalResult_ == mrNone) SetModalResult(mrCancel);
     return;
   }
+  if (!CloseQuery()) return;
+  TCloseAction action = caHide;
+  DoClose(action);
+  if (action == caNone) return;
   if (Application->MainForm == this) {
     Application->Terminate();
     Hide();
@@ -165,9 +202,26 @@ void TCustomForm::Release() {
   platform::PostCall(Handle(), [this] { Free(); });
 }
 
+TWinControl* TCustomForm::ActiveControl() const {
+  // The focus as the user moved it, while it lies on one of the form's controls.
+  for (QWidget* w = frame_->focusWidget(); w && w != frame_; w = w->parentWidget()) {
+    auto* control = dynamic_cast<TWinControl*>(ControlOfWidget(w));
+    if (!control || control == this) continue;
+    for (const TControl* c = control->Parent(); c; c = c->Parent())
+      if (c == this) return control;
+    break;
+  }
+  return activeControl_;
+}
+
 void TCustomForm::SetActiveControl(TWinControl* control) {
   activeControl_ = control;
-  if (control && frame_->isVisible()) control->SetFocus();
+  // The widget itself: a control's own focus request may come here.
+  if (control && control->Widget() && frame_->isVisible()) control->Widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void TCustomForm::ForgetControl(const TWinControl* control) {
+  if (activeControl_ == control) activeControl_ = nullptr;
 }
 
 void TCustomForm::Paint() {
@@ -199,6 +253,13 @@ platform::LRESULT TCustomForm::WndProc(platform::UINT msg, platform::WPARAM wPar
     return 0;
   }
   return TWinControl::WndProc(msg, wParam, lParam);
+}
+
+// ---- frames ---------------------------------------------------------------------------------
+
+TCustomFrame::TCustomFrame(TComponent* AOwner) : TWinControl(AOwner) {
+  SetWidget(new QWidget);
+  SetBounds(0, 0, 320, 240);
 }
 
 // ---- application ----------------------------------------------------------------------------

@@ -58,19 +58,26 @@ public:
   bool KeyPreview = false;
 
   void SetVisible(bool value) override;
-  // Shows the form and runs a modal loop until ModalResult is set; answers it.
-  TModalResult ShowModal();
+  // Shows the form and runs a modal loop until a modal result is set and the form agrees to
+  // close (CloseQuery, then DoClose with an action other than caNone); answers the result.
+  virtual TModalResult ShowModal();
   TModalResult ModalResult() const { return modalResult_; }
+  // While the form runs modally, a result other than mrNone asks the form to close at once; a
+  // refusal sets the result back to mrNone and the loop goes on.
   void SetModalResult(TModalResult value);
   bool Modal() const { return modal_; }
-  // OnCloseQuery, then OnClose with the action: hide by default, free, or nothing.
+  // CloseQuery, then DoClose with the action: hide by default, free, or nothing.
   void Close();
+  // OnCloseQuery.
   virtual bool CloseQuery();
   // Frees the form once the handler that calls this has returned.
   void Release();
 
-  TWinControl* ActiveControl() const { return activeControl_; }
+  // The control that has the focus in the form (the one to get it when the form is shown).
+  TWinControl* ActiveControl() const;
   void SetActiveControl(TWinControl* control);
+  // A control of the form that goes is no longer the active one.
+  void ForgetControl(const TWinControl* control);
 
   TCanvas* Canvas() const { return canvas_.get(); }
   virtual void Paint();
@@ -87,11 +94,20 @@ public:
   platform::LRESULT WndProc(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
 
 protected:
+  // OnShow, as the form is being shown.
+  virtual void DoShow();
+  // OnClose with the action the closing will take.
+  virtual void DoClose(TCloseAction& action);
+  // Changes the result of a modal form that is closing without asking again (a CloseQuery or
+  // DoClose that answers for another button).
+  void ReplaceModalResult(TModalResult value) { modalResult_ = value; }
   QWidget* ClientWidget() const override { return surface_; }
   void BoundsChanged() override;
 
 private:
   void PaintSurface(platform::Canvas& device);
+  // The modal form's answer to a result being set: true when it closes.
+  bool CloseModal();
 
   platform::Frame* frame_;
   QWidget* surface_;
@@ -103,12 +119,25 @@ private:
   bool modal_ = false;
   bool shownOnce_ = false;
   bool released_ = false;
+  bool closing_ = false;
   TWinControl* activeControl_ = nullptr;
 };
 
 class TForm : public TCustomForm {
 public:
   using TCustomForm::TCustomForm;
+};
+
+// A part of a form designed on its own and placed in a form (or another frame): a windowed
+// container that owns its components.
+class TCustomFrame : public TWinControl {
+public:
+  explicit TCustomFrame(TComponent* AOwner);
+};
+
+class TFrame : public TCustomFrame {
+public:
+  using TCustomFrame::TCustomFrame;
 };
 
 class TApplication : public TComponent {

@@ -1,5 +1,6 @@
 #include "platform/lcl/Graphics.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 
@@ -80,7 +81,10 @@ TLogFont TFont::LogFont() const {
   TLogFont record;
   // The default face and size are the application's.
   const QFont application = QGuiApplication::font();
-  const QString face = name_ == "default" || name_.empty() ? application.family() : QString::fromStdString(name_);
+  // A face the system does not have falls back to the default one, not to whatever the font
+  // matching finds.
+  QString face = name_ == "default" || name_.empty() ? application.family() : QString::fromStdString(name_);
+  if (!QFontDatabase::families().contains(face, Qt::CaseInsensitive)) face = application.family();
   record.SetFace(face.toStdU16String());
   record.Height = height_ != 0 ? height_ : -(application.pixelSize() > 0 ? application.pixelSize() : 11);
   record.Weight = (style_ & fsBold) ? 700 : 400;

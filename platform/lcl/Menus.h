@@ -11,6 +11,7 @@ class TAction : public TComponent {
 public:
   explicit TAction(TComponent* AOwner) : TComponent(AOwner) {}
   std::string Caption;
+  std::string Hint;
   bool Enabled = true;
   bool Visible = true;
   bool Checked = false;

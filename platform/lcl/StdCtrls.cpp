@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QTextCursor>
 
 #include <algorithm>
 
@@ -43,10 +44,21 @@ void TCustomLabel::FontChanged() {
   AdjustSize();
 }
 
+std::string TCustomLabel::ShownCaption() const {
+  if (!ShowAccelChar) return Caption();
+  const std::string caption = Caption();
+  std::string shown;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    shown += caption[i];
+  }
+  return shown;
+}
+
 void TCustomLabel::AdjustSize() {
   if (!autoSize_ || WordWrap) return;
   Canvas()->Font()->Assign(*Font());
-  const TPoint measured = Canvas()->TextExtent(Caption().empty() ? std::string(" ") : Caption());
+  const TPoint measured = Canvas()->TextExtent(Caption().empty() ? std::string(" ") : ShownCaption());
   SetBounds(Left(), Top(), Caption().empty() ? 0 : measured.X, measured.Y);
 }
 
@@ -65,7 +77,7 @@ void TCustomLabel::Paint() {
   Qt::Alignment align = qtAlignment(Alignment);
   align |= Layout == tlCenter ? Qt::AlignVCenter : Layout == tlBottom ? Qt::AlignBottom : Qt::AlignTop;
   const int flags = static_cast<int>(align) | (WordWrap ? static_cast<int>(Qt::TextWordWrap) : 0);
-  painter.drawText(QRect(0, 0, Width(), Height()), flags, QString::fromStdString(Caption()));
+  painter.drawText(QRect(0, 0, Width(), Height()), flags, QString::fromStdString(ShownCaption()));
 }
 
 TStaticText::TStaticText(TComponent* AOwner) : TWinControl(AOwner), label_(new QLabel) {
@@ -94,43 +106,195 @@ TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner), edit_(new QL
   TWinControl::SetColor(clWindow);
 }
 
-std::string TCustomEdit::Caption() const { return edit_->text().toStdString(); }
+TCustomEdit::TCustomEdit(TComponent* AOwner, MultiLine) : TWinControl(AOwner), memo_(new QPlainTextEdit) {
+  SetWidget(memo_);
+  TabStop = true;
+  memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  QObject::connect(memo_, &QPlainTextEdit::textChanged, [this] { guarded([this] { Change(); }); });
+  SetBounds(0, 0, 185, 89);
+  TWinControl::SetColor(clWindow);
+}
+
+std::string TCustomEdit::Caption() const {
+  return edit_ ? edit_->text().toStdString() : memo_->toPlainText().toStdString();
+}
 
 void TCustomEdit::SetCaption(const std::string& value) {
   const QString text = QString::fromStdString(value);
-  if (text != edit_->text()) edit_->setText(text);
+  if (edit_) {
+    if (text != edit_->text()) edit_->setText(text);
+  } else if (text != memo_->toPlainText()) {
+    memo_->setPlainText(text);
+  }
 }
 
-int32_t TCustomEdit::MaxLength() const { return edit_->maxLength() == 32767 ? 0 : edit_->maxLength(); }
-void TCustomEdit::SetMaxLength(int32_t value) { edit_->setMaxLength(value <= 0 ? 32767 : value); }
-bool TCustomEdit::ReadOnly() const { return edit_->isReadOnly(); }
-void TCustomEdit::SetReadOnly(bool value) { edit_->setReadOnly(value); }
+int32_t TCustomEdit::MaxLength() const {
+  if (!edit_) return 0;
+  return edit_->maxLength() == 32767 ? 0 : edit_->maxLength();
+}
+
+void TCustomEdit::SetMaxLength(int32_t value) {
+  if (edit_) edit_->setMaxLength(value <= 0 ? 32767 : value);
+}
+
+bool TCustomEdit::ReadOnly() const { return edit_ ? edit_->isReadOnly() : memo_->isReadOnly(); }
+
+void TCustomEdit::SetReadOnly(bool value) {
+  if (edit_) {
+    edit_->setReadOnly(value);
+  } else {
+    memo_->setReadOnly(value);
+  }
+}
 
 int32_t TCustomEdit::SelStart() const {
+  if (!edit_) return memo_->textCursor().selectionStart();
   return edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition();
 }
 
 void TCustomEdit::SetSelStart(int32_t value) {
+  if (!edit_) {
+    QTextCursor cursor = memo_->textCursor();
+    cursor.setPosition(std::clamp(value, 0, static_cast<int32_t>(memo_->toPlainText().size())));
+    memo_->setTextCursor(cursor);
+    return;
+  }
   edit_->deselect();
   edit_->setCursorPosition(value);
 }
 
-int32_t TCustomEdit::SelLength() const { return edit_->hasSelectedText() ? edit_->selectionLength() : 0; }
+int32_t TCustomEdit::SelLength() const {
+  if (!edit_) {
+    const QTextCursor cursor = memo_->textCursor();
+    return cursor.selectionEnd() - cursor.selectionStart();
+  }
+  return edit_->hasSelectedText() ? edit_->selectionLength() : 0;
+}
 
-void TCustomEdit::SetSelLength(int32_t value) { edit_->setSelection(SelStart(), std::max(0, value)); }
+void TCustomEdit::SetSelLength(int32_t value) {
+  if (!edit_) {
+    QTextCursor cursor = memo_->textCursor();
+    const int start = cursor.selectionStart();
+    cursor.setPosition(start);
+    cursor.setPosition(std::clamp(start + std::max(0, value), 0, static_cast<int>(memo_->toPlainText().size())),
+                       QTextCursor::KeepAnchor);
+    memo_->setTextCursor(cursor);
+    return;
+  }
+  edit_->setSelection(SelStart(), std::max(0, value));
+}
 
-void TCustomEdit::SelectAll() { edit_->selectAll(); }
+void TCustomEdit::SelectAll() {
+  if (edit_) {
+    edit_->selectAll();
+  } else {
+    memo_->selectAll();
+  }
+}
 
 void TCustomEdit::SetColor(TColor value) {
   TWinControl::SetColor(value);
-  QPalette palette = edit_->palette();
+  QWidget* w = Widget();
+  QPalette palette = w->palette();
   palette.setColor(QPalette::Base, platform::ColorOf(ColorToRGB(value)));
-  edit_->setPalette(palette);
+  w->setPalette(palette);
 }
 
 void TCustomEdit::Change() {
   if (OnChange) OnChange(this);
 }
+
+// ---- memos ----------------------------------------------------------------------------------
+
+int TMemoLines::Count() const { return static_cast<int>(owner_.text_.size()); }
+
+std::string TMemoLines::operator[](int index) const { return owner_.text_.at(static_cast<size_t>(index)); }
+
+int TMemoLines::Add(const std::string& s) {
+  owner_.text_.push_back(s);
+  owner_.Show();
+  return Count() - 1;
+}
+
+void TMemoLines::Clear() {
+  owner_.text_.clear();
+  owner_.Show();
+}
+
+TMemo::TMemo(TComponent* AOwner) : TCustomEdit(AOwner, MultiLine{}), lines_(*this) {}
+
+std::string TMemo::Caption() const {
+  std::string text;
+  for (size_t i = 0; i < text_.size(); ++i) {
+    if (i > 0) text += "\r\n";
+    text += text_[i];
+  }
+  return text;
+}
+
+void TMemo::SetCaption(const std::string& value) {
+  text_.clear();
+  size_t start = 0;
+  while (start < value.size()) {
+    size_t end = value.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = value.size();
+    text_.push_back(value.substr(start, end - start));
+    if (end < value.size() && value[end] == '\r' && end + 1 < value.size() && value[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+  Show();
+}
+
+void TMemo::Show() {
+  std::string shown;
+  for (size_t i = 0; i < text_.size(); ++i) {
+    if (i > 0) shown += '\n';
+    shown += text_[i];
+  }
+  showing_ = true;
+  TCustomEdit::SetCaption(shown);
+  showing_ = false;
+}
+
+void TMemo::Change() {
+  // The user's edit: the lines are what the widget now shows.
+  if (!showing_) {
+    const std::string shown = TextEdit()->toPlainText().toStdString();
+    text_.clear();
+    size_t start = 0;
+    while (!shown.empty() && start <= shown.size()) {
+      size_t end = shown.find('\n', start);
+      if (end == std::string::npos) end = shown.size();
+      text_.push_back(shown.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  TCustomEdit::Change();
+}
+
+// ---- check boxes and radio buttons ------------------------------------------------------------
+
+TButtonControl::TButtonControl(TComponent* AOwner, QAbstractButton* button) : TWinControl(AOwner), button_(button) {
+  SetWidget(button_);
+  TabStop = true;
+  QObject::connect(button_, &QAbstractButton::clicked, [this] {
+    if (OnClick) guarded([this] { OnClick(this); });
+  });
+  SetBounds(0, 0, 97, 17);
+}
+
+void TButtonControl::SetCaption(const std::string& value) {
+  TWinControl::SetCaption(value);
+  button_->setText(QString::fromStdString(value));
+}
+
+bool TButtonControl::Checked() const { return button_->isChecked(); }
+
+void TButtonControl::SetChecked(bool value) { button_->setChecked(value); }
+
+TCheckBox::TCheckBox(TComponent* AOwner) : TButtonControl(AOwner, new QCheckBox) {}
+
+TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner, new QRadioButton) {}
 
 // ---- buttons --------------------------------------------------------------------------------
 
@@ -238,4 +402,75 @@ platform::LRESULT TComboBox::WndProc(platform::UINT msg, platform::WPARAM wParam
 void TComboBox::FontChanged() {
   TWinControl::FontChanged();
   canvas_->Font()->Assign(*Font());
+}
+
+// ---- list boxes -----------------------------------------------------------------------------
+
+int TListItems::Count() const { return owner_.list_->count(); }
+
+std::string TListItems::operator[](int index) const {
+  const QListWidgetItem* item = owner_.list_->item(index);
+  return item ? item->text().toStdString() : std::string();
+}
+
+int TListItems::Add(const std::string& s) {
+  owner_.list_->addItem(QString::fromStdString(s));
+  return Count() - 1;
+}
+
+void TListItems::Delete(int index) { delete owner_.list_->takeItem(index); }
+
+void TListItems::Clear() { owner_.list_->clear(); }
+
+int TListItems::IndexOf(const std::string& s) const {
+  for (int i = 0; i < Count(); ++i)
+    if ((*this)[i] == s) return i;
+  return -1;
+}
+
+TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner), list_(new QListWidget), items_(*this) {
+  SetWidget(list_);
+  TabStop = true;
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Taps land on the list's viewport, which the control's own filter does not see.
+  QObject::connect(list_, &QListWidget::itemClicked, [this] {
+    if (OnClick) guarded([this] { OnClick(this); });
+  });
+  QObject::connect(list_, &QListWidget::itemDoubleClicked, [this] { guarded([this] { DblClick(); }); });
+  SetBounds(0, 0, 121, 97);
+  TWinControl::SetColor(clWindow);
+}
+
+int32_t TListBox::ItemIndex() const { return list_->currentRow(); }
+
+void TListBox::SetItemIndex(int32_t value) {
+  if (value < 0 || value >= list_->count()) {
+    list_->setCurrentRow(-1);
+    list_->clearSelection();
+    return;
+  }
+  list_->setCurrentRow(value, multiSelect_ ? QItemSelectionModel::Current : QItemSelectionModel::ClearAndSelect);
+  if (!multiSelect_) list_->scrollToItem(list_->item(value));
+}
+
+void TListBox::SetMultiSelect(bool value) {
+  multiSelect_ = value;
+  list_->setSelectionMode(value ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+}
+
+bool TListBox::Selected(int index) const {
+  const QListWidgetItem* item = list_->item(index);
+  return item && item->isSelected();
+}
+
+void TListBox::SetSelected(int index, bool value) {
+  if (QListWidgetItem* item = list_->item(index)) item->setSelected(value);
+}
+
+int TListBox::SelCount() const { return static_cast<int>(list_->selectedItems().size()); }
+
+int32_t TListBox::TopIndex() const {
+  const QListWidgetItem* top = list_->itemAt(0, 0);
+  return top ? list_->row(top) : 0;
 }

@@ -1,9 +1,13 @@
 #pragma once
 // Standard controls: labels, static texts, edits, buttons and combo boxes.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <string>
 #include <vector>
@@ -25,6 +29,10 @@ public:
   TTextLayout Layout = tlTop;
   bool WordWrap = false;
   bool Transparent = true;
+  // "&" marks the next character as the accelerator and is not shown ("&&" shows one "&").
+  bool ShowAccelChar = true;
+  // The caption as shown.
+  std::string ShownCaption() const;
   void Paint() override;
   void FontChanged() override;
 
@@ -45,13 +53,16 @@ public:
   void SetCaption(const std::string& value) override;
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment value);
+  // Whether the control is to follow its caption's width; what changes a caption (form
+  // translation) fits the width while it is set. Nothing here resizes by itself.
+  bool AutoSize = true;
 
 private:
   QLabel* label_;
   TAlignment alignment_ = taLeftJustify;
 };
 
-// A one-line edit.
+// An edit: one line (TEdit), or several (TMemo).
 class TCustomEdit : public TWinControl {
 public:
   explicit TCustomEdit(TComponent* AOwner);
@@ -68,23 +79,94 @@ public:
   void SetSelLength(int32_t value);
   void SelectAll();
   void SetColor(TColor value) override;
+  // The height follows the font while set; nothing here resizes by itself.
+  bool AutoSize = true;
 
   // After every change of the text, by the user or the program.
   TNotifyEvent OnChange;
   virtual void Change();
 
+  // The one-line edit's widget; nullptr for a memo.
   QLineEdit* LineEdit() const { return edit_; }
+  // The memo's widget; nullptr for a one-line edit.
+  QPlainTextEdit* TextEdit() const { return memo_; }
 
 protected:
+  struct MultiLine {};
+  TCustomEdit(TComponent* AOwner, MultiLine);
   bool ClicksOnRelease() const override { return false; }
 
 private:
-  QLineEdit* edit_;
+  QLineEdit* edit_ = nullptr;
+  QPlainTextEdit* memo_ = nullptr;
 };
 
 class TEdit : public TCustomEdit {
 public:
-  using TCustomEdit::TCustomEdit;
+  explicit TEdit(TComponent* AOwner) : TCustomEdit(AOwner) {}
+};
+
+class TMemo;
+
+// The lines of a memo; its text is the lines, each ended by CR LF but the last.
+class TMemoLines {
+public:
+  explicit TMemoLines(TMemo& owner) : owner_(owner) {}
+  int Count() const;
+  std::string operator[](int index) const;
+  int Add(const std::string& s);
+  void Clear();
+
+private:
+  TMemo& owner_;
+};
+
+// An edit of several lines.
+class TMemo : public TCustomEdit {
+public:
+  explicit TMemo(TComponent* AOwner);
+  TMemoLines& Lines() { return lines_; }
+  const TMemoLines& Lines() const { return lines_; }
+  std::string Caption() const override;
+  void SetCaption(const std::string& value) override;
+  void Change() override;
+
+private:
+  friend class TMemoLines;
+  void Show();
+
+  TMemoLines lines_;
+  std::vector<std::string> text_;
+  bool showing_ = false;
+};
+
+// A check box or a radio button: a caption beside a mark the user taps.
+class TButtonControl : public TWinControl {
+public:
+  void SetCaption(const std::string& value) override;
+  bool Checked() const;
+  void SetChecked(bool value);
+  // Whether the control is to follow its caption's width; what changes a caption (form
+  // translation) fits the width while it is set. Nothing here resizes by itself.
+  bool AutoSize = false;
+  TNotifyEvent OnClick;
+
+protected:
+  TButtonControl(TComponent* AOwner, QAbstractButton* button);
+  bool ClicksOnRelease() const override { return false; }
+
+private:
+  QAbstractButton* button_;
+};
+
+class TCheckBox : public TButtonControl {
+public:
+  explicit TCheckBox(TComponent* AOwner);
+};
+
+class TRadioButton : public TButtonControl {
+public:
+  explicit TRadioButton(TComponent* AOwner);
 };
 
 // A push button; a ModalResult other than mrNone ends its form's modal loop with it.
@@ -166,4 +248,53 @@ private:
   std::unique_ptr<TCanvas> canvas_;
   int32_t droppedWidth_ = 0;
   bool changing_ = false;
+};
+
+class TListBox;
+
+// The lines of a list box.
+class TListItems {
+public:
+  explicit TListItems(TListBox& owner) : owner_(owner) {}
+  int Count() const;
+  std::string operator[](int index) const;
+  int Add(const std::string& s);
+  void Delete(int index);
+  void Clear();
+  int IndexOf(const std::string& s) const;
+
+private:
+  TListBox& owner_;
+};
+
+// A list of lines to choose from; with MultiSelect several at a time.
+class TListBox : public TWinControl {
+public:
+  explicit TListBox(TComponent* AOwner);
+
+  TListItems& Items() { return items_; }
+  const TListItems& Items() const { return items_; }
+  // -1 when no line is current.
+  int32_t ItemIndex() const;
+  void SetItemIndex(int32_t value);
+  bool MultiSelect() const { return multiSelect_; }
+  void SetMultiSelect(bool value);
+  bool Selected(int index) const;
+  void SetSelected(int index, bool value);
+  int SelCount() const;
+  // The first visible line.
+  int32_t TopIndex() const;
+
+  // A tap that changed the current line or the selection.
+  TNotifyEvent OnClick;
+  QListWidget* List() const { return list_; }
+
+protected:
+  bool ClicksOnRelease() const override { return false; }
+
+private:
+  friend class TListItems;
+  QListWidget* list_;
+  TListItems items_;
+  bool multiSelect_ = false;
 };

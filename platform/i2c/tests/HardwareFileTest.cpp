@@ -102,6 +102,8 @@ TEST(HardwareFile, ReadsTheBoardThePortsAndTheirSignals) {
       "[Sound]   ; the sound input's, skipped here whatever it holds\n"
       "Source = tone\n"
       "Anything = at all\n"
+      "[Power]   ; the power status's, skipped too\n"
+      "Source = battery\n"
       "[Port3]\n"
       "Plugged = 0-2.5, 10-\n"
       "Signal = Square\n"

@@ -1,5 +1,6 @@
 #include "platform/win/qt/DeviceScreen.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -197,6 +198,18 @@ void Frame::SetCaption(bool caption, bool okBox) {
   update();
 }
 
+QFont Frame::CaptionFont() {
+  QFont font = QApplication::font();
+  font.setPixelSize(11);
+  font.setBold(true);
+  return font;
+}
+
+void Frame::SetCloseBoxEnabled(bool enabled) {
+  closeEnabled_ = enabled;
+  if (caption_) update(0, 0, width(), CaptionHeight);
+}
+
 void Frame::LayOutClient() {
   if (client_ != this)
     client_->setGeometry(1, CaptionHeight, std::max(0, width() - 2), std::max(0, height() - CaptionHeight - 1));
@@ -244,27 +257,26 @@ void Frame::paintEvent(QPaintEvent* event) {
   p.drawRect(0, 0, width() - 1, height() - 1);
   const QColor bar = IsActive() ? kActiveCaption : kInactiveCaption;
   p.fillRect(1, 1, width() - 2, CaptionHeight - 1, bar);
-  QFont font = p.font();
-  font.setPixelSize(11);
-  font.setBold(true);
+  const QFont font = CaptionFont();
   p.setFont(font);
   p.setPen(Qt::white);
   const QRect text(5, 1, (okBox_ ? OkBoxRect().left() : CloseBoxRect().left()) - 7, CaptionHeight - 1);
   p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(font).elidedText(title_, Qt::ElideRight, text.width()));
-  auto box = [&](const QRect& r, const QString& label, bool down) {
+  auto box = [&](const QRect& r, const QString& label, bool down, bool enabled) {
+    const QColor ink = enabled ? QColor(Qt::white) : QColor(160, 160, 160);
     p.fillRect(r, down ? QColor(255, 255, 255) : bar);
-    p.setPen(Qt::white);
+    p.setPen(ink);
     p.drawRect(r.adjusted(0, 0, -1, -1));
-    p.setPen(down ? bar : QColor(Qt::white));
+    p.setPen(down ? bar : ink);
     p.drawText(r, Qt::AlignCenter, label);
   };
-  if (okBox_) box(OkBoxRect(), "OK", pressed_ == 1);
-  box(CloseBoxRect(), QString(QChar(0x00D7)), pressed_ == 2);
+  if (okBox_) box(OkBoxRect(), "OK", pressed_ == 1, true);
+  box(CloseBoxRect(), QString(QChar(0x00D7)), pressed_ == 2, closeEnabled_);
 }
 
 void Frame::mousePressEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
-  pressed_ = OkBoxRect().contains(at) ? 1 : CloseBoxRect().contains(at) ? 2 : 0;
+  pressed_ = OkBoxRect().contains(at) ? 1 : closeEnabled_ && CloseBoxRect().contains(at) ? 2 : 0;
   if (DeviceScreen* screen = DeviceScreen::Existing()) screen->Activate(this);
   if (pressed_) update(0, 0, width(), CaptionHeight);
   event->accept();

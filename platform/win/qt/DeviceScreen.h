@@ -5,6 +5,7 @@
 // window manager. Combo drop-downs and pop-up menus stay real Qt pop-ups.
 //
 // User-interface thread only.
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -72,6 +73,8 @@ private:
 class Frame : public QWidget {
 public:
   static constexpr int CaptionHeight = 18;
+  // The caption bar's font: the application's face, bold, 11 pixels high.
+  static QFont CaptionFont();
 
   Frame(Band band, std::uint32_t style, std::uint32_t exStyle);
   ~Frame() override;
@@ -90,6 +93,9 @@ public:
   bool HasCaption() const { return caption_; }
   bool HasOkBox() const { return okBox_; }
   void SetCaption(bool caption, bool okBox);
+  // A disabled close box is drawn greyed and does nothing when tapped.
+  bool CloseBoxEnabled() const { return closeEnabled_; }
+  void SetCloseBoxEnabled(bool enabled);
 
   // Where the content goes; the frame itself when it has no caption bar.
   QWidget* Client() const { return client_; }
@@ -122,6 +128,7 @@ private:
   QString title_;
   bool caption_ = false;
   bool okBox_ = false;
+  bool closeEnabled_ = true;
   QWidget* client_;
   // The box pressed and not yet released: 0 none, 1 OK, 2 close.
   int pressed_ = 0;

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <string>
+#include <vector>
+
+#include "platform/lcl/ComCtrls.h"
+#include "platform/lcl/Forms.h"
+#include "platform/lcl/StdCtrls.h"
+#include "platform/win/ExceptionRouting.h"
+#include "platform/win/qt/ModalLoop.h"
+#include "testing/ScreenHarness.h"
+
+namespace {
+
+// A modal form that refuses to close while `allow` is false, counting its closes.
+class Refusing : public TForm {
+public:
+  using TForm::TForm;
+  bool allow = false;
+  std::vector<TModalResult> asked;
+  int closes = 0;
+  bool CloseQuery() override {
+    asked.push_back(ModalResult());
+    return allow;
+  }
+
+protected:
+  void DoClose(TCloseAction& action) override {
+    ++closes;
+    TForm::DoClose(action);
+  }
+};
+
+TEST(ModalForms, AResultAsksTheFormAndARefusalKeepsTheLoopRunning) {
+  auto* form = Create<Refusing>(nullptr);
+  form->SetBounds(10, 10, 200, 120);
+  form->SetCaptionOkButton(true);
+  auto* ok = new TButton(form);
+  ok->SetParent(form);
+  ok->ModalResult = mrOk;
+  platform::ScriptNextModalLoop([&](platform::HWND) {
+    ok->Click();
+    EXPECT_EQ(form->ModalResult(), mrNone) << "refused: the loop goes on";
+    EXPECT_EQ(form->closes, 0);
+    form->allow = true;
+    harness::Tap(form->Frame()->mapTo(harness::ScreenWidget(), form->Frame()->CloseBoxRect().center()));
+  });
+  EXPECT_EQ(form->ShowModal(), mrCancel);
+  EXPECT_EQ(form->asked, (std::vector<TModalResult>{mrOk, mrCancel}));
+  EXPECT_EQ(form->closes, 1);
+
+  // A close action of caNone refuses as well.
+  form->OnClose = [](TObject*, TCloseAction& action) { action = caNone; };
+  platform::ScriptNextModalLoop([&](platform::HWND) {
+    form->SetModalResult(mrOk);
+    EXPECT_EQ(form->ModalResult(), mrNone);
+    form->OnClose = nullptr;
+    form->SetModalResult(mrYes);
+  });
+  EXPECT_EQ(form->ShowModal(), mrYes);
+  form->Free();
+}
+
+TEST(ModalForms, AFaultOfTheClosingIsReportedAndTheFormStaysOpen) {
+  auto* form = Create<TForm>(nullptr);
+  std::vector<std::string> reported;
+  platform::SetExceptionHandler([&](std::exception_ptr e) { reported.push_back(platform::ExceptionText(e)); });
+  bool fail = true;
+  form->OnCloseQuery = [&](TObject*, bool&) {
+    if (fail) throw std::runtime_error("cannot close");
+  };
+  platform::ScriptNextModalLoop([&](platform::HWND) {
+    form->SetModalResult(mrOk);
+    EXPECT_EQ(form->ModalResult(), mrNone);
+    fail = false;
+    form->SetModalResult(mrOk);
+  });
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_EQ(reported, (std::vector<std::string>{"cannot close"}));
+  platform::SetExceptionHandler({});
+  form->Free();
+}
+
+class DialogControlsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    form = Create<TForm>(nullptr);
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(0, 0, 320, 240);
+    form->Show();
+  }
+  void TearDown() override {
+    FreeAndNil(form);
+    harness::Settle();
+  }
+  TForm* form = nullptr;
+};
+
+TEST_F(DialogControlsTest, APageControlShowsItsActiveSheetAndTabsOnlyForTabVisibleSheets) {
+  auto* pages = new TPageControl(form);
+  pages->SetParent(form);
+  pages->SetBounds(0, 0, 300, 200);
+  std::vector<TTabSheet*> sheets;
+  for (const char* caption : {"One", "Two", "Three"}) {
+    auto* sheet = new TTabSheet(form);
+    sheet->SetCaption(caption);
+    sheet->SetPageControl(pages);
+    sheets.push_back(sheet);
+  }
+  EXPECT_EQ(pages->ActivePage(), sheets[0]) << "the first sheet at first";
+  EXPECT_TRUE(sheets[0]->Visible());
+  EXPECT_FALSE(sheets[1]->Visible());
+  EXPECT_EQ(sheets[0]->Height(), 200 - pages->TabBar()->height()) << "the sheet fills the page area";
+
+  sheets[1]->SetTabVisible(false);
+  ASSERT_EQ(pages->TabBar()->count(), 2);
+  EXPECT_EQ(pages->TabBar()->tabText(1), "Three");
+  int changes = 0;
+  pages->OnChange = [&](TObject*) { ++changes; };
+  pages->TabBar()->setCurrentIndex(1);
+  EXPECT_EQ(pages->ActivePage(), sheets[2]) << "the tab names its sheet, hidden tabs left out";
+  EXPECT_EQ(changes, 1);
+  pages->SetActivePage(sheets[1]);
+  EXPECT_TRUE(sheets[1]->Visible()) << "a sheet without a tab can still be shown";
+  EXPECT_FALSE(sheets[2]->Visible());
+  EXPECT_EQ(changes, 1) << "only the user's choice is announced";
+
+  sheets[1]->Free();
+  EXPECT_EQ(pages->PageCount(), 2);
+  EXPECT_EQ(pages->ActivePage(), sheets[0]) << "the freed active sheet gives way to the first";
+}
+
+TEST_F(DialogControlsTest, MemoLinesAreItsTextAndListBoxesSelectOneOrSeveral) {
+  auto* memo = new TMemo(form);
+  memo->SetParent(form);
+  memo->Lines().Add("first");
+  memo->Lines().Add("");
+  memo->Lines().Add("third");
+  EXPECT_EQ(memo->Text(), "first\r\n\r\nthird");
+  EXPECT_EQ(memo->TextEdit()->toPlainText(), "first\n\nthird");
+  memo->SetText("a\r\nb");
+  ASSERT_EQ(memo->Lines().Count(), 2);
+  EXPECT_EQ(memo->Lines()[1], "b");
+  memo->Lines().Clear();
+  EXPECT_EQ(memo->Lines().Count(), 0);
+  EXPECT_TRUE(memo->Text().empty());
+
+  auto* list = new TListBox(form);
+  list->SetParent(form);
+  list->SetBounds(0, 100, 200, 100);
+  for (const char* item : {"a", "b", "c"}) list->Items().Add(item);
+  list->SetItemIndex(1);
+  EXPECT_TRUE(list->Selected(1));
+  list->SetItemIndex(2);
+  EXPECT_EQ(list->SelCount(), 1) << "one at a time";
+  list->SetMultiSelect(true);
+  list->SetSelected(0, true);
+  EXPECT_EQ(list->SelCount(), 2);
+  list->SetItemIndex(-1);
+  EXPECT_EQ(list->ItemIndex(), -1);
+  EXPECT_EQ(list->SelCount(), 0);
+}
+
+TEST(DialogFonts, AFaceTheSystemLacksIsTheDefaultFace) {
+  TFont font;
+  font.SetName("Malgun Gothic");
+  font.SetSize(-10);
+  EXPECT_EQ(font.QtFont().family(), QApplication::font().family());
+  EXPECT_EQ(font.QtFont().pixelSize(), 10);
+  font.SetName("DejaVu Serif");
+  EXPECT_EQ(font.QtFont().family(), "DejaVu Serif");
+}
+
+TEST_F(DialogControlsTest, LabelsHideTheirAcceleratorMark) {
+  auto* label = new TLabel(form);
+  label->SetParent(form);
+  label->SetCaption("&Title && more");
+  EXPECT_EQ(label->ShownCaption(), "Title & more");
+  label->ShowAccelChar = false;
+  EXPECT_EQ(label->ShownCaption(), "&Title && more");
+}
+
+}  // namespace
