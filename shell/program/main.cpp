@@ -18,6 +18,8 @@
 #include "platform/win/qt/Application.h"
 #include "platform/win/qt/DeviceScreen.h"
 #include "platform/win/qt/InputState.h"
+#include "shell/dialogs/BackLightDlgU.h"
+#include "shell/startup/DialogServices.h"
 #include "shell/startup/ScreenServices.h"
 
 namespace {
@@ -54,10 +56,12 @@ int main(int argc, char** argv) {
 
   TShellServices services = *ShellServices();
   AddScreenServices(services);
+  AddDialogServices(services);
   InstallShellServices(std::move(services));
 
   // The screen exists before the settings start-up, which may show the splash on it.
   platform::DeviceScreen::Instance().Show();
+  RepairBacklightSettings();
   if (!InitialiseSettings()) return 3;
 
   // Until the main window exists the screen shows the splash over the empty screen.
