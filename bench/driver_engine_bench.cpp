@@ -217,7 +217,7 @@ std::uint64_t LibraryLoop(Session& session, const Run& run, double& library, dou
 void Measure(benchmark::State& state, const Run& run) {
   double engine = 0, library = 0, board = 0;
   std::uint64_t engineSamples = 0, librarySamples = 0;
-  long firstPeak = 0;
+  long firstPeak = 0, tenPeak = 0;
   for (auto _ : state) {
     Session session(run.set);
     if (!ConnectDriver(session)) {
@@ -235,6 +235,7 @@ void Measure(benchmark::State& state, const Run& run) {
       engineSamples += n;
       if (i == 0 && firstPeak == 0) firstPeak = PeakKilobytes();
     }
+    if (tenPeak == 0) tenPeak = PeakKilobytes();
     librarySamples += LibraryLoop(session, run, library, board);
     DisconnectDriver();
   }
@@ -244,7 +245,7 @@ void Measure(benchmark::State& state, const Run& run) {
   state.counters["library_ns_per_point"] = libraryPer * 1e9;
   state.counters["engine_vs_library"] = libraryPer > 0 ? enginePer / libraryPer : 0;
   state.counters["peak_kb_first_run"] = static_cast<double>(firstPeak);
-  state.counters["peak_kb_ten_runs"] = static_cast<double>(PeakKilobytes());
+  state.counters["peak_kb_ten_runs"] = static_cast<double>(tenPeak);
 }
 
 void FourVoltagesAtOneKilohertz(benchmark::State& state) { Measure(state, {Set::Voltages, 1000, 25000, 0x1111, false}); }
