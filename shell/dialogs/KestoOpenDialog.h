@@ -90,6 +90,11 @@ public:
   virtual int32_t GetHelpId() const { return HelpId; }
 
 protected:
+  // The section list for a derived dialog to change once its class is whole.
+  TSectionList& ChangeableSections() {
+    Sections();
+    return sections_;
+  }
   // What the system dialog tells the component; the answer goes back to the dialog.
   virtual platform::LRESULT DialogMessage(platform::UINT Msg, platform::WPARAM wParam, platform::LPARAM lParam);
   // The hook for the request: the dialog's messages reach DialogMessage.
