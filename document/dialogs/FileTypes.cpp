@@ -124,6 +124,7 @@ std::string CompletedFileName(const std::string& Name, const std::vector<std::st
 }
 
 std::string WithExtension(std::string_view Name, std::string_view Extension) {
+  if (FileNameOf(Name).empty()) return std::string(Name);
   std::string out(Name.substr(0, Name.size() - ExtensionPart(Name).size()));
   out.append(Extension);
   return out;

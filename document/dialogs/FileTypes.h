@@ -36,7 +36,8 @@ std::string DefaultExtensionOf(std::string_view Filter, int32_t N);
 // the first extension of the list that names an existing file, else with the first extension.
 std::string CompletedFileName(const std::string& Name, const std::vector<std::string>& Extensions, bool MustExist);
 // The extension of the file-name part (from its last ".") replaced by Extension, or Extension
-// added when there is none; the folders in front stay as they are, dots and all.
+// added when there is none; the folders in front stay as they are, dots and all. A name without
+// a file-name part ("Sub\") stays as it is.
 std::string WithExtension(std::string_view Name, std::string_view Extension);
 
 // Text "ResultName", "_" and today's date as YYYYMMDD, with "(1)", "(2)", ... added until no

@@ -8,6 +8,7 @@
 #include "platform/ce/DevicePaths.h"
 #include "platform/sip/InputPanel.h"
 #include "platform/win/Window.h"
+#include "shell/dialogs/ActivityIODlg.h"
 #include "shell/input/InputPanels.h"
 #include "shell/splash/Splash.h"
 #include "shell/utilities/UiUtilities.h"
@@ -19,6 +20,7 @@
 inline const bool shellStateReset = (harness::AlsoReset([] {
                                        shell::ResetSplash();
                                        ResetActivityEvent();
+                                       OpenFilterIndex = 1;
                                        ResetInputPanelState();
                                        platform::ResetInputPanels();
                                        harness::Settle();

@@ -142,6 +142,7 @@ TEST(FileNames, TheExtensionOfTheFileNamePartIsReplaced) {
       {"\\Runs.2024\\week1", ".qxr", "\\Runs.2024\\week1.qxr"},
       {"Runs.2024\\w.qxa", ".qxr", "Runs.2024\\w.qxr"},
       {"a.qxa", "", "a"},
+      {"Sub\\", ".qxr", "Sub\\"},
   };
   for (const Case& c : cases) EXPECT_EQ(WithExtension(c.name, c.extension), c.result) << c.name;
 }

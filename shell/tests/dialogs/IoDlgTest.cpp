@@ -29,7 +29,6 @@ protected:
                              "DataFlash/Results/Result_20260305(1).qxr"})
       Make(file, "x");
     ProgramSettings.ProjectFolder = "\\DataFlash\\Work";
-    OpenFilterIndex = 1;
     platform::SetToday(platform::LocalDate{2026, 3, 5});
   }
 
@@ -224,6 +223,7 @@ TEST_F(IoDlgTest, AnotherTypeClearsTheNameToOpenAndChangesTheExtensionOfTheNameT
       {"mine", "mine.qxr"},
       {"\\DataFlash\\Runs.2024\\week1", "\\DataFlash\\Runs.2024\\week1.qxr"},
       {"Runs.2024\\week1.qxa", "Runs.2024\\week1.qxr"},
+      {"Sub\\", "Sub\\"},
       {"", ""},
   };
   for (const Case& c : cases) {
