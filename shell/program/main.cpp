@@ -11,6 +11,7 @@
 
 #include "document/settings/CommandLine.h"
 #include "foundation/services/MainWindowServices.h"
+#include "interface/sensors/SenLaF.h"
 #include "platform/gdi/FontServices.h"
 #include "platform/ce/DebugOutput.h"
 #include "platform/gdi/QtFontServices.h"
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
   AddScreenServices(services);
   AddDialogServices(services);
   InstallShellServices(std::move(services));
+  // The settings start-up opens the sensor library's texts through these.
+  InstallSensorLibraryServices();
 
   // The screen exists before the settings start-up, which may show the splash on it.
   platform::DeviceScreen::Instance().Show();
