@@ -299,4 +299,17 @@ TEST_F(KestoDialogTest, TheKeyboardButtonTogglesTheLastEditsPanelAndGivesTheFocu
   ExecuteDialog(dialog);
 }
 
+TEST_F(KestoDialogTest, ADialogShownWithoutExecuteDialogIsFreedAfterTheUserClosedIt) {
+  auto* dialog = Create<TTestDlg>(nullptr);
+  bool freed = false;
+  dialog->OnDestroy = [&](TObject*) { freed = true; };
+  dialog->Show();
+  harness::Settle();
+  dialog->Close();
+  EXPECT_FALSE(freed) << "not while its handler runs";
+  harness::Settle();
+  EXPECT_TRUE(freed);
+  EXPECT_EQ(OpenDialogCount, 0);
+}
+
 }  // namespace
