@@ -40,11 +40,12 @@ public:
 // The first bit of the group that holds Bit; Bit itself when not grouped (or no group size).
 uint8_t GroupStartBit(bool Grouped, uint8_t Bit, uint8_t GroupSize);
 
-// Three bytes of the activity's measurement options record.
+// Four bytes of the activity's measurement options record.
 struct TMeasurementOptions {
   uint8_t Method = 1;         // 1 time-based, 3 event-based
   uint8_t FrequencyUnit = 0;  // with method 1, the values 3 and 4 mark a manual measurement
   uint8_t TimeUnit = 1;       // 0 millisecond, 1 second, 2 minute, 3 hour: how measured times are stored
+  uint8_t MeasureMode = 1;    // 1 measuring while connected, 2 off-line as a data logger
 };
 
 class TActivityServices {

@@ -211,6 +211,7 @@ TMeasurementOptions TActivity::MeasurementOptions() const {
   o.Method = Options.Kind;
   o.FrequencyUnit = Options.NewFreqUnit;
   o.TimeUnit = Options.DurationUnit;
+  o.MeasureMode = Options.MeasureMode;
   return o;
 }
 

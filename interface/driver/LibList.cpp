@@ -20,10 +20,6 @@ tliblist* gLibList = nullptr;
 constexpr int32_t CursorBusy = -11;
 constexpr int32_t CursorNone = -1;
 
-bool IsNameCharacter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-}
-
 // The program folder, "\" and a plain name ending in ".DLL": nothing that could reach elsewhere.
 bool IsProgramLibraryPath(const std::string& path) {
   std::string folder = ProgramFolder();
@@ -34,7 +30,7 @@ bool IsProgramLibraryPath(const std::string& path) {
   constexpr std::string_view ext = ".dll";
   if (file.size() <= ext.size() || !platform::SameDeviceName(file.substr(file.size() - ext.size()), ext)) return false;
   const std::string_view name = file.substr(0, file.size() - ext.size());
-  return std::all_of(name.begin(), name.end(), IsNameCharacter);
+  return IsPlainName(name);
 }
 
 // The system's loader with what it may raise turned into the loader's code.
@@ -54,6 +50,12 @@ Proc Lookup(platform::HMODULE module, const char* name) {
 }
 
 }  // namespace
+
+bool IsPlainName(std::string_view Name) {
+  return !Name.empty() && std::all_of(Name.begin(), Name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  });
+}
 
 tLibItem::tLibItem(std::string AName, platform::HMODULE AHandle, bool AViaBridge)
     : Name(std::move(AName)), Handle(AHandle), ViaBridge(AViaBridge) {}

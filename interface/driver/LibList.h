@@ -4,10 +4,14 @@
 // "Relay32.DLL" stands in for a library the system cannot load as an image of this device.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "drivers/kit/DriverInterface.h"
 #include "foundation/collections/OWLcollection.h"
 #include "platform/ce/Module.h"
+
+// One or more of A-Z, a-z, 0-9, "_" and "-": a name that can only name a file of its own folder.
+bool IsPlainName(std::string_view Name);
 
 // The bridge library's file name in the program folder.
 inline constexpr const char* BridgeLibraryName = "Relay32.DLL";

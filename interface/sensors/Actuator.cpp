@@ -19,6 +19,7 @@
 #include "foundation/text/LanguageFile.h"
 #include "foundation/text/NumberText.h"
 #include "interface/calibration/OldCalibrationFile.h"
+#include "interface/driver/LibList.h"
 #include "interface/sensors/BoxActConfigFileObj.h"
 #include "interface/sensors/SenLaF.h"
 #include "platform/rtl/Exceptions.h"
@@ -44,12 +45,7 @@ const char* const kDisplayNames[] = {"WIJZER90", "WIJZER36", "VERTIKAA", "HORIZO
 // again under its own name.
 bool IsLibraryIdentifier(const std::string& Name) {
   if (Name.size() < 2 || Name.front() != '*' || Name.size() - 1 > kMaxIdentifier) return false;
-  for (size_t i = 1; i < Name.size(); ++i) {
-    const char c = Name[i];
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
+  return IsPlainName(std::string_view(Name).substr(1));
 }
 
 [[noreturn]] void Abort(uint8_t Code) {
