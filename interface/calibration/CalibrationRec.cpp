@@ -24,14 +24,6 @@ std::string ShortText(const uint8_t* Field, size_t Room) {
   return CodePageToUtf8(std::string_view(reinterpret_cast<const char*>(Field + 1), length));
 }
 
-void SetShortText(uint8_t* Field, size_t Room, std::string_view Utf8) {
-  const std::string bytes = Utf8ToCodePage(Utf8);
-  const size_t length = std::min(bytes.size(), Room);
-  std::memset(Field, 0, Room + 1);
-  Field[0] = static_cast<uint8_t>(length);
-  std::memcpy(Field + 1, bytes.data(), length);
-}
-
 void ClearBuilderBytes(tCalibrationRec& Rec) {
   auto* bytes = reinterpret_cast<uint8_t*>(&Rec);
   std::memset(bytes + CalibrationClearedFrom, 0, CalibrationClearedTo - CalibrationClearedFrom);
@@ -117,6 +109,14 @@ double Fallback(const tCalibrationRec& Rec, int Count, double x) {
 }  // namespace
 
 std::unique_ptr<tCalibrationRec> NewCalibrationRec() { return std::make_unique<tCalibrationRec>(); }
+
+void SetShortText(uint8_t* Field, size_t Room, std::string_view Utf8) {
+  const std::string bytes = Utf8ToCodePage(Utf8);
+  const size_t length = std::min(bytes.size(), Room);
+  std::memset(Field, 0, Room + 1);
+  Field[0] = static_cast<uint8_t>(length);
+  std::memcpy(Field + 1, bytes.data(), length);
+}
 
 std::string QuantityTextOf(const tCalibrationRec& Rec) { return ShortText(Rec.QuantityText, 8); }
 std::string UnitTextOf(const tCalibrationRec& Rec) { return ShortText(Rec.UnitText, 6); }

@@ -100,6 +100,8 @@ std::string QuantityTextOf(const tCalibrationRec& Rec);
 std::string UnitTextOf(const tCalibrationRec& Rec);
 void SetQuantityText(tCalibrationRec& Rec, std::string_view Utf8);
 void SetUnitText(tCalibrationRec& Rec, std::string_view Utf8);
+// A length byte and at most Room bytes of the text in the current code page, the rest zero.
+void SetShortText(uint8_t* Field, size_t Room, std::string_view Utf8);
 
 // True at start. The description loader clears it while it computes a shift, the inverse
 // conversion of the driver binding while it searches.

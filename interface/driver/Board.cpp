@@ -484,6 +484,20 @@ void TBoard::StartStepMeasurement(TTriggerChannel EventChannel, int32_t Duration
 bool TBoard::SetTriggerConditions(int32_t PreTriggerMs, uint8_t Direction, TTriggerChannel Channel, double Level,
                                   uint8_t Mode) {
   if (!HasDriver) return true;
+  const int32_t channel = Channel.Channel;
+  tCalibrationRec* sensor = nullptr;
+  double offset = 0.0;
+  if (InRange(channel)) {
+    if (Channel.Kind == DRV_KIND_ANALOG_IN) {
+      sensor = InputSensor[channel - 1];
+      offset = InputCalibration[channel - 1];
+    } else if (Channel.Kind == DRV_KIND_COUNTER) {
+      sensor = CounterSensor[channel - 1];
+    } else if (Channel.Kind == DRV_KIND_STEP_COUNTER) {
+      sensor = StepSensor[channel - 1];
+    }
+  }
+  if (!ValueToRaw(static_cast<int16_t>(channel), Channel.Kind, sensor, offset, Direction, Level)) return false;
   if (E.SetMode) E.SetMode(Mode);
   if (E.SetTriggerConditions) E.SetTriggerConditions(PreTriggerMs, DriverDirectionCode(Direction), Channel, Level);
   return true;
@@ -893,17 +907,17 @@ void TBoard::ResetStepCounter(uint8_t Channel) {
   if (InRange(Channel)) StepLast[Channel - 1] = StepBefore[Channel - 1] = 0;
 }
 
-void TBoard::SetInputSensor(uint8_t Channel, const tCalibrationRec* Calibration, double Offset) {
+void TBoard::SetInputSensor(uint8_t Channel, tCalibrationRec* Calibration, double Offset) {
   if (!InRange(Channel)) return;
   InputSensor[Channel - 1] = Calibration;
   InputCalibration[Channel - 1] = Offset;
 }
 
-void TBoard::SetCounterSensor(uint8_t Channel, const tCalibrationRec* Calibration) {
+void TBoard::SetCounterSensor(uint8_t Channel, tCalibrationRec* Calibration) {
   if (InRange(Channel)) CounterSensor[Channel - 1] = Calibration;
 }
 
-void TBoard::SetStepSensor(uint8_t Channel, const tCalibrationRec* Calibration) {
+void TBoard::SetStepSensor(uint8_t Channel, tCalibrationRec* Calibration) {
   if (InRange(Channel)) StepSensor[Channel - 1] = Calibration;
 }
 

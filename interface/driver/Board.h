@@ -17,6 +17,7 @@ namespace platform {
 class Event;
 }
 struct tCalibrationRec;
+class tActuator;
 
 // Set by the measurement run while the driver measures; with MeasuredIndex above 0 the
 // boards' measured reads then return that stored point.
@@ -93,8 +94,8 @@ public:
                         uint16_t Value3, uint16_t Value4, uint16_t Value5, uint8_t Mode);
   void StartStepMeasurement(TTriggerChannel EventChannel, int32_t DurationMs, int32_t Events,
                             const std::array<uint16_t, 6>& Masks, uint8_t Mode, double Level, uint8_t Direction);
-  // Level in the sensor's units; it goes to the driver unconverted until the channel's
-  // calibration is known here.
+  // Level in the sensor's units: the channel's sensor converts it into raw units first; false,
+  // and no call, when the level cannot be reached.
   bool SetTriggerConditions(int32_t PreTriggerMs, uint8_t Direction, TTriggerChannel Channel, double Level,
                             uint8_t Mode);
   bool TriggerCondition(int16_t& State);
@@ -161,9 +162,27 @@ public:
   int64_t GetStepCounter(uint8_t Channel);
   void ResetCounter(uint8_t Channel);
   void ResetStepCounter(uint8_t Channel);
-  void SetInputSensor(uint8_t Channel, const tCalibrationRec* Calibration, double Offset);
-  void SetCounterSensor(uint8_t Channel, const tCalibrationRec* Calibration);
-  void SetStepSensor(uint8_t Channel, const tCalibrationRec* Calibration);
+  void SetInputSensor(uint8_t Channel, tCalibrationRec* Calibration, double Offset);
+  void SetCounterSensor(uint8_t Channel, tCalibrationRec* Calibration);
+  void SetStepSensor(uint8_t Channel, tCalibrationRec* Calibration);
+
+  // Notices of a sensor or actuator connected at, or removed from, a driver channel (kind as the
+  // driver numbers it). Connected answers the driver's byte, 0 without the entry; it clears
+  // SuppressCurrent and, for an actuator on an analog output, sets that output's limits.
+  bool HasConnectedEntry() const;
+  uint8_t Connected(uint8_t Kind, int32_t Position, tActuator& Description, uint8_t Mode, bool& SuppressCurrent);
+  void Disconnected(uint8_t Kind, int32_t Position);
+  // A level in calibrated units into raw units of the channel (Direction a host code, reversed
+  // when the calibration decreases there); false when the level cannot be reached. Kinds other
+  // than analog inputs, counters and step counters are left as they are.
+  bool ValueToRaw(int16_t Channel, uint8_t Kind, tCalibrationRec* Rec, double Offset, uint8_t& Direction,
+                  double& Level);
+  // A raw threshold back into calibrated units; always true.
+  bool RawToValueForThreshold(int16_t Channel, uint8_t Kind, tCalibrationRec* Rec, double Offset, uint8_t& Direction,
+                              double& Level);
+  void SetThreshold(uint8_t Kind, int16_t Channel, double RawLevel, uint8_t Direction, uint8_t Flag, uint8_t Index);
+  // Low not below High: the driver's full range (-1, -1).
+  void SetSensitivity(int16_t Channel, double Low, double High);
 
   // The inputs of a board without driver, for tests (the Demo box's interface has no driver
   // that could set them).
@@ -213,10 +232,11 @@ public:
   bool ViaBridge = false;
   bool EmulateMeasurement = false;
   bool EmulateStep = false;
-  std::array<const tCalibrationRec*, 16> InputSensor{};
+  // Not owned; the conversion updates their segment cache.
+  std::array<tCalibrationRec*, 16> InputSensor{};
   std::array<double, 16> InputCalibration{};
-  std::array<const tCalibrationRec*, 16> CounterSensor{};
-  std::array<const tCalibrationRec*, 16> StepSensor{};
+  std::array<tCalibrationRec*, 16> CounterSensor{};
+  std::array<tCalibrationRec*, 16> StepSensor{};
 
   // The driver's data callback and the other InitialiseEx callbacks (no effect).
   static void OnDriverEvent(TDriverContext Context);

@@ -51,6 +51,7 @@ protected:
   void TearDown() override {
     FreeDriverList();
     ReleaseSensorLibraryTexts();
+    ReleaseIdsIni();
     SetCurrentActivity(nullptr);
     SensorLoadError = 0;
     CurrentSensorFile.clear();

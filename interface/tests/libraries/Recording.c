@@ -11,7 +11,8 @@
  * "AnalogInputs", "MaxPoints", "MaxFrequency", "Points" (Number_Of_Measured...), "Triggered",
  * "Detect<ch>" and "Ident<ch>", "Quantity<ch>", "Unit<ch>", "MinVolt<ch>", "MaxVolt<ch>",
  * "ADC<ch>", "Counter<ch>", "Step<ch>" (live and measured), "InBits", "Bits" (measured bits),
- * "Connected", "Calibration" (the user-calibration entries), "CalibrationPoints".
+ * "Connected", "Calibration" (the user-calibration entries), "CalibrationPoints", "Resolution<ch>"
+ * (Recording only).
  * GetMeasurement answers index * 100 + channel. Connected also writes the record it got to
  * "<stem>.connected". */
 #define DRIVER_KIT_EXPORTS
@@ -137,6 +138,23 @@ uint8_t Connected(uint8_t kind, int16_t channel, const void* info) {
 }
 
 void Disconnected(uint8_t kind, int16_t channel) { Log("Disconnected %u %d", kind, channel); }
+
+void SetSensitivity(int16_t channel, double low, double high) { Log("SetSensitivity %d %g %g", channel, low, high); }
+
+void SetThreshold(uint8_t kind, int16_t channel, double level, uint8_t rising, uint8_t flag) {
+  Log("SetThreshold %u %d %g %u %u", kind, channel, level, rising, flag);
+}
+
+#ifndef RECORDING_PLAIN
+void SetThresholdEx(uint8_t kind, int16_t channel, double level, int16_t code, uint8_t flag) {
+  Log("SetThresholdEx %u %d %g %d %u", kind, channel, level, code, flag);
+}
+
+double GetResolution(int16_t channel) {
+  char key[32];
+  return KnobDouble(Keyed("Resolution", channel, key, sizeof key), 0.001);
+}
+#endif
 
 static void ShortString(uint8_t* out, const char* text, size_t room) {
   size_t n = strlen(text);
