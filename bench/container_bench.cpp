@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "foundation/container/BinaryConfigFile.h"
 #include "platform/ce/DevicePaths.h"
 #include "foundation/text/Extended.h"
@@ -36,28 +37,15 @@ constexpr int kItems = 500;
 constexpr size_t kTextBytes = 100 * 1024;
 constexpr size_t kFileBytes = 2 * 1024 * 1024;
 
-class BenchRoot {
-public:
-  BenchRoot() {
-    std::string folder = (std::filesystem::temp_directory_path() / "container-bench-XXXXXX").string();
-    if (::mkdtemp(folder.data())) root_ = folder;
-    platform::SetDeviceRoot(root_);
-    std::filesystem::create_directories(root_ / "Temp");
+// The device root with its Temp folder for the container's temporary files.
+bench::BenchRoot& Root() {
+  static bench::BenchRoot root("container-bench");
+  static const bool temp = [] {
+    std::filesystem::create_directories(root.Host("Temp"));
     InitTempNames([] { return std::string("\\Temp"); }, "No temporary name is free");
-  }
-  ~BenchRoot() {
-    platform::SetDeviceRoot({});
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  std::filesystem::path Host(const std::string& name) const { return root_ / name; }
-
-private:
-  std::filesystem::path root_;
-};
-
-BenchRoot& Root() {
-  static BenchRoot root;
+    return true;
+  }();
+  (void)temp;
   return root;
 }
 

@@ -19,6 +19,7 @@
 #include "drivers/bexilce/Connection.h"
 #include "drivers/bexilce/DriverState.h"
 #include "drivers/kit/DriverInterface.h"
+#include "bench/BenchSupport.h"
 #include "platform/ce/Clock.h"
 #include "platform/ce/DevicePaths.h"
 #include "platform/i2c/BusDriver.h"
@@ -34,27 +35,8 @@ constexpr std::int32_t kReadRoom = 16000;
 // Counts per second of port 1's ramp (port p: p times as steep).
 constexpr double kSlope = 20;
 
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-long PeakKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-class Timed {
- public:
-  explicit Timed(double& total) : total_(total), start_(ThreadCpuSeconds()) {}
-  ~Timed() { total_ += ThreadCpuSeconds() - start_; }
-
- private:
-  double& total_;
-  double start_;
-};
+using bench::PeakKilobytes;
+using bench::Timed;
 
 enum class Set { Voltages, Mixed };
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "platform/ce/DevicePaths.h"
 #include "foundation/settings/KestoIniFile.h"
 
@@ -20,26 +21,8 @@ constexpr int kKeysPerSection = 25;
 constexpr int kLookups = 100000;
 
 // A device root for the benchmark's files, removed at exit.
-class BenchRoot {
-public:
-  BenchRoot() {
-    std::string folder = (std::filesystem::temp_directory_path() / "ini-bench-XXXXXX").string();
-    if (::mkdtemp(folder.data())) root_ = folder;
-    platform::SetDeviceRoot(root_);
-  }
-  ~BenchRoot() {
-    platform::SetDeviceRoot({});
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  const std::filesystem::path& Root() const { return root_; }
-
-private:
-  std::filesystem::path root_;
-};
-
-BenchRoot& Root() {
-  static BenchRoot root;
+bench::BenchRoot& Root() {
+  static bench::BenchRoot root("ini-bench");
   return root;
 }
 

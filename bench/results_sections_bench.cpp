@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "data/measurement/ChanDescription.h"
 #include "data/measurement/MeasureColl.h"
 #include "data/measurement/ValueColl.h"
@@ -28,25 +29,8 @@ namespace {
 constexpr int kChannels = 16;
 constexpr int kRows = 50000;
 
-class BenchRoot {
-public:
-  BenchRoot() {
-    std::string folder = (std::filesystem::temp_directory_path() / "results-bench-XXXXXX").string();
-    if (::mkdtemp(folder.data())) root_ = folder;
-    platform::SetDeviceRoot(root_);
-  }
-  ~BenchRoot() {
-    platform::SetDeviceRoot({});
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-
-private:
-  std::filesystem::path root_;
-};
-
-BenchRoot& Root() {
-  static BenchRoot root;
+bench::BenchRoot& Root() {
+  static bench::BenchRoot root("results-bench");
   return root;
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "platform/ce/Clock.h"
 #include "platform/ce/DevicePaths.h"
 #include "platform/i2c/BusDriver.h"
@@ -30,28 +31,8 @@ constexpr std::uint32_t kPassMs = 100;
 constexpr std::int32_t kMaxCount = 16000;
 constexpr float kVolt = 20.0f / 16383.0f;
 
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-long PeakKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-// CPU time of what runs inside it, added to `total`.
-class Timed {
- public:
-  explicit Timed(double& total) : total_(total), start_(ThreadCpuSeconds()) {}
-  ~Timed() { total_ += ThreadCpuSeconds() - start_; }
-
- private:
-  double& total_;
-  double start_;
-};
+using bench::PeakKilobytes;
+using bench::Timed;
 
 // A device root with the image's sensor file, a virtual clock and a board with four voltage
 // sensors on sines, the library open and the sensors recognised.
