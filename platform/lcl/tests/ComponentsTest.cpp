@@ -10,6 +10,7 @@
 #include "platform/lcl/Forms.h"
 #include "platform/lcl/StdCtrls.h"
 #include "platform/win/ExceptionRouting.h"
+#include "platform/lcl/tests/ShownFormTest.h"
 #include "testing/ScreenHarness.h"
 
 namespace {
@@ -105,20 +106,7 @@ TEST(Fonts, ANegativeSizeIsAPixelHeight) {
   EXPECT_TRUE(font.QtFont().bold());
 }
 
-class ControlsTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    form = Create<TForm>(nullptr);
-    form->SetBorderStyle(bsNone);
-    form->SetBounds(0, 0, 320, 240);
-    form->Show();
-  }
-  void TearDown() override {
-    FreeAndNil(form);
-    harness::Settle();
-  }
-  TForm* form = nullptr;
-};
+using ControlsTest = ShownFormTest;
 
 TEST_F(ControlsTest, AlignedChildrenShareTheClientAreaAndFollowTheParentsFont) {
   form->Font()->SetName("DejaVu Sans");

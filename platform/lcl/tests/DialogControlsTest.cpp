@@ -10,6 +10,7 @@
 #include "platform/lcl/StdCtrls.h"
 #include "platform/win/ExceptionRouting.h"
 #include "platform/win/qt/ModalLoop.h"
+#include "platform/lcl/tests/ShownFormTest.h"
 #include "testing/ScreenHarness.h"
 
 namespace {
@@ -83,20 +84,7 @@ TEST(ModalForms, AFaultOfTheClosingIsReportedAndTheFormStaysOpen) {
   form->Free();
 }
 
-class DialogControlsTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    form = Create<TForm>(nullptr);
-    form->SetBorderStyle(bsNone);
-    form->SetBounds(0, 0, 320, 240);
-    form->Show();
-  }
-  void TearDown() override {
-    FreeAndNil(form);
-    harness::Settle();
-  }
-  TForm* form = nullptr;
-};
+using DialogControlsTest = ShownFormTest;
 
 TEST_F(DialogControlsTest, APageControlShowsItsActiveSheetAndTabsOnlyForTabVisibleSheets) {
   auto* pages = new TPageControl(form);

@@ -1,0 +1,17 @@
+# kesto_dynamic_symbols(<library> <out-var>): the names of the symbols a shared library defines
+# for dynamic linking, as nm lists them; fails the script when nm fails.
+function(kesto_dynamic_symbols library out)
+  execute_process(COMMAND nm -D --defined-only ${library} OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${library}")
+  endif()
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(names)
+  foreach(line ${lines})
+    string(REGEX MATCH "[^ ]+$" name "${line}")
+    if(name)
+      list(APPEND names ${name})
+    endif()
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
