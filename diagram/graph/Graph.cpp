@@ -20,6 +20,7 @@
 #include "platform/lcl/ExtCtrls.h"
 #include "platform/win/Messages.h"
 #include "platform/rtl/Beep.h"
+#include "platform/win/qt/Capture.h"
 #include "platform/win/qt/InputState.h"
 #include "shell/dialogs/MessageBoxes.h"
 #include "shell/panes/KestoGeneralPanel.h"
@@ -171,6 +172,9 @@ void TGraph::SetUp() {
   };
   tool(ZoomButton, "toolZoom", "-");
   tool(ShowDataButton, "toolShowData", "+");
+  ReadOut = new TShowWindow(this, Table);
+  ReadOut->SetParent(this);
+  if (DiagramScanMark()) ReadOut->ChangeState(ReadOutColumns, 0);
   if (Table) {
     Picture.RecomputeDataRanges();
     RebuildBuffer();
@@ -204,6 +208,7 @@ void TGraph::RebuildBuffer() {
   PanDown->SetBounds(0, h - dy - ArrowSize, ArrowSize, ArrowSize);
   PanLeft->SetBounds(dx, h - ArrowSize, ArrowSize, ArrowSize);
   PanRight->SetBounds(w - dx - ArrowSize, h - ArrowSize, ArrowSize, ArrowSize);
+  ReadOut->SetBounds(Width() - ReadOut->Width(), 0, ReadOut->Width(), ReadOut->Height());
   GridButton->SetBounds(0, h - ButtonSize, ButtonSize, ButtonSize);
   ZoomButton->SetBounds(w - ButtonSize, h - ButtonSize, ButtonSize, ButtonSize);
   ShowDataButton->SetBounds(w - ButtonSize, h - ButtonSize, ButtonSize, ButtonSize);
@@ -219,6 +224,7 @@ void TGraph::ForgetTable() {
   Table = nullptr;
   Item = nullptr;
   Picture.ForgetTable();
+  ReadOut->ForgetTable();
   SensorsMissing = true;
   MissingSensorsText.clear();
   SetTexts();
@@ -372,6 +378,7 @@ void TGraph::UpdateCaption() {
   RefreshRanges((LastChangeFlags & 4) != 0);
   Picture.RecomputeDataRanges();
   GridButton->SetDown(Table->Grid);
+  ReadOut->ChangeState(0, 0);
 }
 
 std::string TGraph::ViewState() const {
@@ -608,9 +615,11 @@ void TGraph::ReceiveScan(platform::WPARAM Sender, platform::LPARAM Record) {
   if (!Table || !Table->Columns->XColumn() || !Table->Columns->FirstYColumn()) return;
   if (Sender == 0 || Record == 0) {
     ScanCrossShown = false;
+    ReadOut->ChangeState(0, ReadOutColumns);
     Invalidate();
     return;
   }
+  if (DiagramScanMark()) ReadOut->ChangeState(ReadOutColumns, 0);
   const TScanPosition& r = TScanPositionPayload::Of(Record);
   TScanPoint p{r.Kind, r.Row, r.X, r.Y, r.YMissing};
   GraphScanRows rows(Table);
@@ -620,6 +629,7 @@ void TGraph::ReceiveScan(platform::WPARAM Sender, platform::LPARAM Record) {
       if (r.Row < 1 || r.Row > rows.RowCount() || !rows.X(r.Row).Valid) {
         ScanAt = p;
         ScanCrossShown = false;
+        if (DiagramScanMark()) ReadOut->ShowValuesAt({true, r.Row, 0, 0});
         Invalidate();
         return;
       }
@@ -632,6 +642,7 @@ void TGraph::ReceiveScan(platform::WPARAM Sender, platform::LPARAM Record) {
   if (wasOutside && DiagramScanMark()) MessageBeep(0);
   ScanAt = p;
   ScanCrossShown = DiagramScanMark();
+  if (ScanCrossShown) ReadOut->ShowValuesAt({p.Kind == ScanTableRow, p.Row, p.X, p.Y});
   Invalidate();
 }
 
@@ -669,6 +680,7 @@ double TGraph::ClampedY(int Y) const {
 void TGraph::CancelZoomDrag() {
   if (!ZoomDrag) return;
   ZoomDrag.reset();
+  if (platform::GetCapture() == Handle()) platform::ReleaseCapture();
   Invalidate();
 }
 
@@ -684,12 +696,13 @@ void TGraph::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   }
   ZoomArmed = false;
   ZoomDrag = TZoomDrag{x, y, x, y};
+  platform::SetCapture(Handle());
 }
 
 void TGraph::MouseMove(TShiftState Shift, int X, int Y) {
   TTableGraphQuad::MouseMove(Shift, X, Y);
   if (!ZoomDrag) return;
-  if (!platform::PrimaryButtonDown()) {
+  if (!platform::PrimaryButtonDown() || platform::GetCapture() != Handle()) {
     CancelZoomDrag();
     return;
   }
@@ -705,6 +718,7 @@ void TGraph::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button != mbLeft || !ZoomDrag) return;
   const TZoomDrag d = *ZoomDrag;
   ZoomDrag.reset();
+  if (platform::GetCapture() == Handle()) platform::ReleaseCapture();
   Invalidate();
   if (const auto box = Picture.View.ZoomRectangle(d.X1, d.Y1, ClampedX(X), ClampedY(Y)))
     ZoomTo(box->XMin, box->XMax, box->YMin, box->YMax, false);
@@ -715,6 +729,16 @@ platform::LRESULT TGraph::WndProc(platform::UINT Msg, platform::WPARAM WParam, p
   switch (Msg) {
     case WM_ERASEBKGND:
       return 1;
+    case WM_CAPTURECHANGED:
+      // A box opened or another window took the stylus: the zoom drag ends without zooming.
+      if (ZoomDrag) {
+        ZoomDrag.reset();
+        Invalidate();
+      }
+      return 0;
+    case WM_EARLIER_RUNS_CHANGED:
+      ReadOut->ChangeState(0, 0);
+      return 0;
     case WM_ITEM_CHANGED: {
       LastChangeFlags = static_cast<uint32_t>(WParam);
       TObject* item = LParam ? NoticeTable(LParam) : nullptr;

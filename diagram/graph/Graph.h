@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "diagram/graph/DiagramPicture.h"
+#include "diagram/readout/ShowWindow.h"
 #include "diagram/scan/model/ScanPick.h"
 #include "panes/table/TableGraphQuad.h"
 
@@ -49,6 +50,8 @@ public:
   TSpeedButton* ZoomButton = nullptr;
   TSpeedButton* ShowDataButton = nullptr;
   bool ZoomArmed = false;
+  // The value read-out; a child of the pane.
+  TShowWindow* ReadOut = nullptr;
 
   // Pane operations.
   void UpdateQuad() override;

@@ -13,6 +13,8 @@
 #include "platform/lcl/Forms.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
+#include "platform/win/qt/Capture.h"
+#include "data/measurement/MeasureColl.h"
 #include "platform/ce/Clock.h"
 #include "shell/mainwindow/StandInQuad.h"
 #include "panes/table/model/ScanPosition.h"
@@ -350,6 +352,113 @@ TEST_F(GraphTest, ScanningShowsTheRowOfEveryPaneAndStopsWithEnter) {
   uint16_t right = 39;
   g->KeyDown(right, 0);  // not scanning: nothing
   EXPECT_FALSE(DiagramScanMark());
+}
+
+}  // namespace
+
+namespace {
+
+class ReadOutTest : public GraphTest {
+protected:
+  // The main window's relay of a scan position, by hand.
+  static void Relay(TGraph* g, int32_t Row) {
+    TScanPosition record;
+    record.Kind = ScanTableRow;
+    record.Row = Row;
+    platform::SendMessage(g->Handle(), platform::WM_SCAN_POSITION, 1, std::make_unique<TScanPositionPayload>(record));
+    harness::Settle();
+  }
+  // An earlier run of the same times with F = 5 t (every second time moved by 0.5 when Shifted).
+  static void EarlierRun(TTable& T, int32_t Rows, bool Shifted) {
+    auto m = std::make_unique<tMeasureColl>();
+    m->AddChannel(std::make_unique<TChanDescription>(ChanKind::Sensor, 1, "", nullptr));
+    for (int32_t r = 1; r <= Rows; ++r) {
+      m->AddValue(0, Shifted && r % 2 == 0 ? r + 0.5 : r, ValueStatus::Valid);
+      m->AddValue(1, 0.0, ValueStatus::Valid);
+      m->AddValue(2, 5.0 * r, ValueStatus::Valid);
+    }
+    PreviousMeasurements()->InsertAt(0, std::move(m));
+    for (int32_t i = 0; i < T.Columns->Count; ++i) T.Columns->Column(i)->RebuildRunLists();
+  }
+  static std::vector<std::string> Shown(const TShowWindow& R) {
+    std::vector<std::string> c;
+    for (const TShowRec& l : R.Lines)
+      if (l.Shown) c.push_back(l.Caption);
+    return c;
+  }
+};
+
+TEST_F(ReadOutTest, TheScannedRowIsReadOutWithItsEarlierRun) {
+  TTable& t = RunTable(12);
+  EarlierRun(t, 12, false);
+  TGraph* g = Pane(&t);
+  ASSERT_NE(g->ReadOut, nullptr);
+  EXPECT_FALSE(g->ReadOut->Visible());
+  g->StartScanning();
+  Relay(g, 3);
+  ASSERT_TRUE(g->ReadOut->Visible());
+  EXPECT_EQ(Shown(*g->ReadOut), (std::vector<std::string>{"t", "F", "Run 1 F"}));
+  ASSERT_EQ(g->ReadOut->Lines.size(), 3u);
+  EXPECT_DOUBLE_EQ(g->ReadOut->Lines[1].Value, 30);
+  EXPECT_DOUBLE_EQ(g->ReadOut->Lines[2].Value, 15);
+  // The box takes its text's size plus 4 and keeps its right edge on the pane's.
+  g->ReadOut->Repaint();
+  harness::Settle();
+  g->ReadOut->Repaint();
+  EXPECT_EQ(g->ReadOut->Left() + g->ReadOut->Width(), 320);
+  EXPECT_GT(g->ReadOut->Width(), 20);
+  EXPECT_EQ(g->ReadOut->Top(), 0);
+  EXPECT_TRUE(harness::MatchesGolden(g->ReadOut->Widget()->grab().toImage(), KESTO_TEST_DATA "/golden",
+                                     "diagram-readout-earlier-run"));
+  // +145: the lines are made anew with the runs now kept.
+  EarlierRun(t, 12, true);
+  platform::SendMessage(g->Handle(), platform::WM_EARLIER_RUNS_CHANGED, 0x100, 0);
+  Relay(g, 2);
+  EXPECT_EQ(Shown(*g->ReadOut), (std::vector<std::string>{"t", "F", "Run 2 F"}));  // run 1 is at 2.5 there
+  // Scanning stops: the box hides.
+  platform::SendMessage(g->Handle(), platform::WM_SCAN_POSITION, 0, 0);
+  EXPECT_FALSE(g->ReadOut->Visible());
+}
+
+TEST_F(ReadOutTest, TheBoxFollowsADragThatEndsWhenABoxTakesTheStylus) {
+  TTable& t = RunTable(12);
+  TGraph* g = Pane(&t);
+  g->StartScanning();
+  Relay(g, 3);
+  g->ReadOut->Repaint();
+  harness::Settle();
+  TShowWindow* r = g->ReadOut;
+  const int32_t left = r->Left(), top = r->Top();
+  const QPoint origin(0, 25);
+  const QPoint grip = origin + QPoint(left + 4, top + 4);
+  harness::Press(grip);
+  EXPECT_TRUE(r->Dragging());
+  QTest::mouseMove(r->Widget(), QPoint(4 - 60, 4 + 30));
+  harness::Settle();
+  EXPECT_EQ(r->Left(), left - 60);
+  EXPECT_EQ(r->Top(), top + 30);
+  QTest::mouseRelease(r->Widget(), Qt::LeftButton, {}, QPoint(4, 4));
+  EXPECT_FALSE(r->Dragging());
+  // A box that opens mid-drag takes the stylus: later moves leave the box where it is.
+  QTest::mousePress(r->Widget(), Qt::LeftButton, {}, QPoint(4, 4));
+  ASSERT_TRUE(r->Dragging());
+  platform::ReleaseCapture();  // what a modal loop does as it starts
+  EXPECT_FALSE(r->Dragging());
+  QTest::mouseMove(r->Widget(), QPoint(40, 40));
+  EXPECT_EQ(r->Left(), left - 60);
+  QTest::mouseRelease(r->Widget(), Qt::LeftButton, {}, QPoint(40, 40));
+}
+
+TEST_F(ReadOutTest, AZoomDragEndsWhenABoxTakesTheStylus) {
+  TTable& t = RunTable(20);
+  TGraph* g = Pane(&t);
+  g->Repaint();
+  g->MouseDown(mbLeft, 0, 80, 40);
+  ASSERT_TRUE(g->ZoomDrag.has_value());
+  platform::ReleaseCapture();
+  EXPECT_FALSE(g->ZoomDrag.has_value());
+  g->MouseUp(mbLeft, 0, 200, 150);
+  EXPECT_FALSE(g->Picture.View.Zoomed());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/win/qt/ModalLoop.h"
 
+#include "platform/win/qt/Capture.h"
+
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -38,6 +40,8 @@ std::function<void(HWND)>& nextScript() {
 int RunModalLoop(HWND hwnd) {
   QWidget* widget = WindowWidget(hwnd);
   if (!widget) return 0;
+  // A gesture under way ends: its window loses the stylus.
+  ReleaseCapture();
   QEventLoop eventLoop;
   Loop loop{hwnd, &eventLoop};
   loops().push_back(&loop);

@@ -13,6 +13,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Timers.h"
 #include "platform/win/Window.h"
+#include "platform/win/qt/Capture.h"
 #include "platform/win/qt/DeviceScreen.h"
 #include "platform/win/qt/InputState.h"
 #include "platform/win/qt/ModalLoop.h"
@@ -90,6 +91,35 @@ TEST_F(EventLoopTest, APostFromAnotherThreadArrivesInsideANestedModalLoop) {
   poster.join();
   EXPECT_EQ(ModalDepth(), 0);
   EXPECT_EQ(receiver.seen, std::vector<UINT>{WM_USER + 1});
+}
+
+TEST_F(EventLoopTest, TheCaptureHolderHearsWhenItLosesTheStylus) {
+  Handler first, second;
+  std::vector<LPARAM> lost;
+  first.on = [&](UINT msg, WPARAM, LPARAM lParam) -> LRESULT {
+    if (msg == WM_CAPTURECHANGED) lost.push_back(lParam);
+    return 0;
+  };
+  EXPECT_EQ(SetCapture(first.Handle()), 0u);
+  EXPECT_EQ(SetCapture(first.Handle()), first.Handle());  // taken again: no notice
+  EXPECT_TRUE(lost.empty());
+  EXPECT_EQ(SetCapture(second.Handle()), first.Handle());
+  EXPECT_EQ(lost, std::vector<LPARAM>{static_cast<LPARAM>(second.Handle())});
+  SetCapture(first.Handle());
+  // A modal loop that starts takes the stylus from the holder.
+  TapFrame dialog(Band::Normal, QRect(40, 40, 200, 100));
+  ScriptNextModalLoop([&](HWND modal) {
+    EXPECT_EQ(GetCapture(), 0u);
+    EndModalLoop(modal, 1);
+  });
+  RunModalLoop(dialog.window.Handle());
+  EXPECT_EQ(lost.back(), 0);
+  EXPECT_FALSE(ReleaseCapture());
+  {
+    Handler gone;
+    SetCapture(gone.Handle());
+  }
+  EXPECT_EQ(GetCapture(), 0u);  // a holder that went holds nothing
 }
 
 TEST_F(EventLoopTest, NestedLoopsEndInsideOutAndALoopEndsWithItsWindow) {
