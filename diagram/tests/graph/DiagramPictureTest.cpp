@@ -7,9 +7,13 @@
 #include <limits>
 #include <memory>
 
+#include "data/measurement/MeasureColl.h"
 #include "data/tables/Table.h"
+#include "foundation/text/LanguageFile.h"
 #include "data/tests/tables/TableFixture.h"
 #include "diagram/graph/DiagramPicture.h"
+#include "document/activity/Activity.h"
+#include "document/tools/ExampleActivity.h"
 #include "testing/ScreenHarness.h"
 
 namespace {
@@ -190,6 +194,145 @@ TEST_F(DiagramPictureTest, GoldenLabels) {
     auto p = Picture(t.get());
     EXPECT_TRUE(harness::MatchesGolden(Draw(*p), KESTO_TEST_DATA "/golden", c.Name)) << c.Name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class DiagramGoldenTest : public DiagramPictureTest {
+protected:
+  static void Golden(TDiagramPicture& P, const std::string& Name) {
+    EXPECT_TRUE(harness::MatchesGolden(Draw(P), KESTO_TEST_DATA "/golden", Name)) << Name;
+  }
+};
+
+// The texts that stand in for the diagram: missing sensors (the no-table pane: without names), no axes.
+TEST_F(DiagramGoldenTest, TheReplacingTexts) {
+  auto none = Picture(nullptr);
+  none->MissingSensorsMessage = LstrFmt(889, "");
+  Golden(*none, "diagram-text-889");
+  auto cols = std::make_unique<TColumnCollection>(8, 1, 3);
+  AddValueList(*cols, "v", {1, 2, 3});
+  TTable t("T", std::move(cols), true, false, false, false, 0, nullptr);
+  t.Setup();
+  t.Columns->HasXColumn = t.Columns->HasY1Column = t.Columns->HasY2Column = false;
+  auto p = Picture(&t);
+  p->NoAxesMessage = Lstr(484);
+  Golden(*p, "diagram-text-484");
+}
+
+// x 1, 2, 4 and y 3, 5, 2 as bars, block and histogram; bars and histogram of a right-axis column
+// stand on the right axis's zero.
+TEST_F(DiagramGoldenTest, BarsBlockAndHistogram) {
+  struct Case {
+    const char* Name;
+    uint8_t Kind;
+    uint8_t Axis;
+  } cases[] = {{"diagram-bars", 2, AxisY1},
+               {"diagram-block", 3, AxisY1},
+               {"diagram-histogram", 4, AxisY1},
+               {"diagram-bars-right-axis", 2, AxisY2}};
+  for (const Case& c : cases) {
+    auto cols = std::make_unique<TColumnCollection>(8, 1, 3);
+    AddValueList(*cols, "x", {1, 2, 4}, AxisX);
+    AddValueList(*cols, "y", {3, 5, 2}, c.Axis);
+    cols->Column(1)->LineKind = c.Kind;
+    cols->Column(1)->Colour = 3;
+    TTable t("D", std::move(cols), true, false, false, false, 0, nullptr);
+    t.Setup();
+    t.Columns->UpdateScales();
+    Fix(*t.Columns, 0, 6, 0, 6);
+    t.Columns->Y2Min = -3;
+    t.Columns->Y2Max = 6;
+    auto p = Picture(&t);
+    Golden(*p, c.Name);
+  }
+}
+
+// Only a right axis: the x axis meets it at its zero.
+TEST_F(DiagramGoldenTest, OnlyARightAxis) {
+  auto cols = std::make_unique<TColumnCollection>(8, 1, 5);
+  AddValueList(*cols, "x", {1, 2, 3, 4, 5}, AxisX);
+  AddValueList(*cols, "r", {-2, 0, 3, 1, 4}, AxisY2);
+  TTable t("D", std::move(cols), true, false, false, false, 0, nullptr);
+  t.Setup();
+  t.Columns->UpdateScales();
+  Fix(*t.Columns, 0, 6, 0, 10);
+  t.Columns->Y2Min = -5;
+  t.Columns->Y2Max = 5;
+  auto p = Picture(&t);
+  Golden(*p, "diagram-right-axis-only");
+}
+
+// A measured run over its earlier run: the earlier one faded, beneath.
+TEST_F(DiagramGoldenTest, EarlierRunsUnderTheCurrentRun) {
+  AddSensorChannel(1);
+  for (int32_t r = 0; r <= 20; ++r) AddPoint(r * 0.5, {4 + 3 * std::sin(r * 0.3)});
+  auto m = std::make_unique<tMeasureColl>();
+  m->AddChannel(std::make_unique<TChanDescription>(ChanKind::Sensor, 1, "", nullptr));
+  for (int32_t r = 0; r <= 20; ++r) {
+    m->AddValue(0, r * 0.5, ValueStatus::Valid);
+    m->AddValue(1, 0.0, ValueStatus::Valid);
+    m->AddValue(2, 5 + 3 * std::cos(r * 0.3), ValueStatus::Valid);
+  }
+  PreviousMeasurements()->InsertAt(0, std::move(m));
+  auto cols = std::make_unique<TColumnCollection>(8, 1, -1);
+  AddMeasured(*cols, "t", 0, AxisX);
+  AddMeasured(*cols, "F", 1);
+  cols->Column(1)->LineWidth = 3;
+  TTable t("M", std::move(cols), true, false, false, false, 0, nullptr);
+  t.Setup();
+  for (int32_t i = 0; i < t.Columns->Count; ++i) t.Columns->Column(i)->RebuildRunLists();
+  t.Columns->UpdateRowCount(Run().RowCount());
+  t.Columns->UpdateScales();
+  Fix(*t.Columns, 0, 10, 0, 10);
+  auto p = Picture(&t);
+  p->SensorsMissing = false;  // no box here: the sensors count as connected
+  Golden(*p, "diagram-earlier-run");
+  PreviousMeasurements()->Clear();
+}
+
+}  // namespace
+
+namespace {
+
+// The trigger's mark: up, down and both ways on the y axis of the trigger's sensor; right and left
+// on an x axis that shows the trigger's sensor.
+TEST_F(DiagramGoldenTest, TriggerMarks) {
+  AddSensorChannel(1);
+  AddSensorChannel(2);
+  for (int32_t r = 0; r <= 10; ++r) AddPoint(r, {r * 0.8, r * 0.5});
+  TActivity::SetCurrent(example::MakeActivity("\\DataFlash\\a.qxa", "", "", 0));
+  struct Case {
+    const char* Name;
+    int16_t UpDown;
+    uint16_t XSensor;  // the x column's sensor (0 the time)
+  } cases[] = {{"diagram-trigger-up", 1, 0},
+               {"diagram-trigger-down", -1, 0},
+               {"diagram-trigger-both", 2, 0},
+               {"diagram-trigger-x-rising", 1, 2},
+               {"diagram-trigger-x-falling", -1, 2}};
+  for (const Case& c : cases) {
+    toptionsrec& o = TActivity::Current()->Options;
+    o.Kind = 1;
+    o.TriggerUpDown = c.UpDown;
+    o.TriggerPosition = c.XSensor == 0 ? 1 : 2;
+    o.TriggerVolt = c.XSensor == 0 ? 6 : 3;
+    auto cols = std::make_unique<TColumnCollection>(8, 1, -1);
+    AddMeasured(*cols, "x", c.XSensor, AxisX);
+    AddMeasured(*cols, "F", 1);
+    TTable t("M", std::move(cols), true, false, false, false, 0, nullptr);
+    t.Setup();
+    t.Columns->UpdateRowCount(Run().RowCount());
+    t.Columns->UpdateScales();
+    Fix(*t.Columns, 0, 10, 0, 10);
+    auto p = Picture(&t);
+    p->SensorsMissing = false;
+    Golden(*p, c.Name);
+  }
+  TActivity::SetCurrent(nullptr);
+  SetCurrentActivity(&Activity);
 }
 
 }  // namespace
