@@ -3,6 +3,7 @@
 // the table's row count, the rows deleted last, the axis roles and ranges and an optional
 // background series. Every pane, diagram and analysis window reads a cell through Value; a
 // change anywhere throws away exactly what was computed from it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -66,6 +67,9 @@ public:
   int32_t CurrentRows = 0;
   bool RowDependent = false;
   int32_t FixedRows;  // -1: the table follows the measurement
+  // The largest constant bin count of the histogram formulas, taken when the formulas are
+  // checked: a table that follows the measurement shows at least that many rows.
+  int32_t FormulaRows = 0;
   bool HasY2Column = false;
   bool HasY1Column = false;
   bool HasXColumn = false;
@@ -120,7 +124,7 @@ public:
 
   // ---- values and recomputation --------------------------------------------------------------
 
-  int32_t RowCount() const { return FixedRows != -1 ? FixedRows : CurrentRows; }
+  int32_t RowCount() const { return FixedRows != -1 ? FixedRows : std::max(CurrentRows, FormulaRows); }
   // Raises the collection's index error for a bad index.
   TColumnType* Column(int32_t Index) { return AtAs<TColumnType>(Index); }
   // The cell (Position 1-based in the set, Row 1-based) of Measurement (the current run, or
@@ -183,6 +187,7 @@ public:
 
 private:
   void UpdateRowDependent();
+  void UpdateFormulaRows();
   TColumnType* At0(int32_t Index) { return static_cast<TColumnType*>(static_cast<TObject*>(Items[Index])); }
   double SourceValue(TColumnType& C, int32_t Row, uint8_t& Status, tMeasureColl* Measurement, int32_t Run,
                      uint8_t TimeBase);

@@ -490,6 +490,7 @@ int32_t TColumnCollection::FindBadFormula(bool WindowFunctionsAllowed) {
     if (!CheckColumnFormula(*this, i, text, WindowFunctionsAllowed)) return i;
   }
   UpdateRowDependent();
+  UpdateFormulaRows();
   return -1;
 }
 
@@ -513,6 +514,7 @@ int32_t TColumnCollection::CheckAllFormulas(bool WindowFunctionsAllowed) {
     InvalidateFormulaColumn(i + 1);
   }
   UpdateRowDependent();
+  UpdateFormulaRows();
   return failed;
 }
 
@@ -525,6 +527,34 @@ void TColumnCollection::UpdateRowDependent() {
         (c.WholeColumnDependencies.any() || c.PreviousRowDependencies.any() || c.WindowDependencies.any() ||
          (c.DependsOnRowCount && FixedRows == -1)))
       RowDependent = true;
+  }
+}
+
+void TColumnCollection::UpdateFormulaRows() {
+  FormulaRows = 0;
+  for (int32_t i = 0; i < Count; ++i) {
+    const TColumnType& c = *Column(i);
+    if (c.Kind() != ChanKind::Formula) continue;
+    // A histogram reference whose bin count is the constant just before it.
+    const std::string& code = c.FormulaCode;
+    bool afterNumber = false;
+    double number = 0.0;
+    for (size_t at = 0; at < code.size();) {
+      const auto op = static_cast<uint8_t>(code[at]);
+      if (op == fopNumber) {
+        if (code.size() - at < 9) break;
+        number = ReadFormulaNumber(code.data() + at + 1);
+        afterNumber = true;
+        at += 9;
+        continue;
+      }
+      if ((op & 0xF8) == TableCode::Histogram && afterNumber) {
+        const double bins = RoundHalfEven(number);
+        if (bins >= 1 && bins <= MaxValuesPerColumn) FormulaRows = std::max(FormulaRows, static_cast<int32_t>(bins));
+      }
+      afterNumber = false;
+      ++at;
+    }
   }
 }
 

@@ -130,4 +130,68 @@ TEST_F(HistogramTest, CountsGraphAndTheNewTableThatFollowsTheData) {
   EXPECT_EQ(ValueOf(cols, 3, 3), 2);
 }
 
+// A table that follows the measurement: the new table shows every bin, leaves the run as it is,
+// and goes on counting as the run grows; over a sensor column and over a formula column.
+TEST_F(HistogramTest, ANewTableOverTheRunShowsEveryBinAndFollowsTheRun) {
+  const int32_t channel = AddSensorChannel(1);
+  ASSERT_GE(channel, 0);
+  KnowSensor(1, "s1", "cm");
+  auto cols = std::make_unique<TColumnCollection>(10, 10, -1);
+  AddMeasured(*cols, "t", 0, AxisX);
+  AddMeasured(*cols, "s1", 1);
+  AddFormula(*cols, "f", "2*s1");
+  TTable& t = NewTable("R", std::move(cols));
+  auto runShape = [&] {
+    std::vector<std::vector<double>> shape;
+    for (int32_t ch = 0; ch < Run().Count; ++ch) {
+      std::vector<double> values;
+      for (int32_t r = 1; r <= Run().Channel(ch)->Count; ++r) {
+        uint8_t status = 0;
+        values.push_back(Run().GetValue(ch, r, status));
+      }
+      shape.push_back(values);
+    }
+    return shape;
+  };
+  auto grow = [&](int32_t From, int32_t To) {
+    for (int32_t i = From; i < To; ++i) AddPoint(i, {double(i % 10)});
+    for (int32_t i = 0; i < Acts.Tables.Count; ++i) Acts.Tables.Table(i)->Columns->UpdateRowCount(Run().RowCount());
+  };
+  // Both made before the run: no points yet.
+  std::vector<TTable*> made;
+  for (const int32_t data : {2, 3}) {
+    thistogram h;
+    std::string failure;
+    ASSERT_TRUE(RunHistogram(TColumnView(t, data, {}, {}, {}), h, 0, 20, 20, failure)) << failure;
+    const auto before = runShape();
+    ASSERT_EQ(AddHistogramTable(t, data, h, HistogramGraphRange(h, 0, 20, 20, true), false), TResultStatus::Done);
+    EXPECT_EQ(runShape(), before);
+    const std::string name = LstrByNameFmt("HistogramOf", t.Column(data - 1)->Name);
+    for (int32_t i = 0; i < Acts.Tables.Count; ++i)
+      if (Acts.Tables.Table(i)->Name() == name) made.push_back(Acts.Tables.Table(i));
+    ASSERT_EQ(made.size(), static_cast<size_t>(data - 1));
+    ASSERT_EQ(made.back()->Columns->Count, 3);
+    EXPECT_EQ(made.back()->Columns->RowCount(), 20);
+  }
+  // The run grows to 10, then 30 rows; the counts follow it, and the run keeps its rows.
+  for (const int32_t rows : {10, 30}) {
+    grow(Run().RowCount(), rows);
+    const auto shape = runShape();
+    EXPECT_EQ(shape[0].size(), static_cast<size_t>(rows));
+    for (const int32_t data : {2, 3}) {
+      TColumnCollection& counts = *made[static_cast<size_t>(data - 2)]->Columns;
+      EXPECT_EQ(counts.RowCount(), std::max(rows, 20));
+      thistogram alone;
+      std::string failure;
+      ASSERT_TRUE(RunHistogram(TColumnView(t, data, {}, {}, {}), alone, 0, 20, 20, failure)) << failure;
+      for (int32_t r = 1; r <= 20; ++r) EXPECT_EQ(ValueOf(counts, 3, r), alone.OutputY.Value(r)) << data << " " << rows << " " << r;
+      // Past the run the data column reads nothing.
+      uint8_t status = 0;
+      counts.Value(2, rows + 1, status, CurrentMeasurement(), -1, CurrentTimeBase);
+      EXPECT_NE(status, ValueStatus::Valid);
+    }
+    EXPECT_EQ(runShape(), shape);
+  }
+}
+
 }  // namespace

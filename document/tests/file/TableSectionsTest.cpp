@@ -364,6 +364,26 @@ TEST_F(TableSections, ATableComesBackWithEverySetting) {
   EXPECT_EQ(again.File->ReadInteger(section, "Rows", 0), 12);
 }
 
+// A table that follows the measurement shows every bin of its histogram formulas, also once read
+// back: the count comes from the checked formula, not from the file.
+TEST_F(TableSections, AFollowingTableKeepsItsHistogramBinsAsRows) {
+  auto table = MakeTable("H", [&] {
+    std::vector<std::unique_ptr<TColumnType>> v;
+    v.push_back(MakeColumn("x", "*", 1, AxisX));
+    v.push_back(MakeColumn("n", "/histogram(x;0;1;20)", 2));
+    return v;
+  }());
+  EXPECT_EQ(table->Columns->FindBadFormula(true), -1);
+  EXPECT_EQ(table->Columns->RowCount(), 20);
+  Write([&](tBinaryConfigFile& f) { WriteTable(f, *table); });
+  ReadTable(OpenForReading(), table->Name());
+  ASSERT_EQ(Tables.Count, 1);
+  EXPECT_EQ(Tables.Table(0)->Columns->RowCount(), 0);
+  EXPECT_TRUE(Tables.ValidateFormulas());
+  EXPECT_EQ(Tables.Table(0)->Columns->FixedRows, -1);
+  EXPECT_EQ(Tables.Table(0)->Columns->RowCount(), 20);
+}
+
 TEST_F(TableSections, SkippedAndDroppedTablesAreRecordedWithTheirValueListLines) {
   Write([](tBinaryConfigFile& f) {
     f.BeginSection(TableSectionName("Default"), -1);
