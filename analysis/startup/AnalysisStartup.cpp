@@ -6,6 +6,7 @@
 #include "analysis/histogram/HistogramWindowU.h"
 #include "analysis/integral/IntegralWindowU.h"
 #include "analysis/selection/SelectDataWindowU.h"
+#include "analysis/signal/SignalWindowU.h"
 #include "analysis/slope/SlopeWindowU.h"
 #include "analysis/smoothing/SmoothWindowU.h"
 #include "analysis/smoothing/model/SmoothMethods.h"
@@ -31,6 +32,7 @@ TMainWindowCreators::TAnalysisCreator WindowCreator() {
 void LoadAnalysisTexts() {
   LoadSelectDataTexts();
   LoadSmoothMethodNames();
+  LoadSignalMethodNames();
 }
 
 }  // namespace
@@ -44,6 +46,7 @@ void AddAnalysisCreators(TMainWindowCreators& Creators) {
   Creators.Area = WindowCreator<TAreaWindow>();
   Creators.FunctionFit = WindowCreator<TFunctionFitWindow>();
   Creators.Slope = WindowCreator<TSlopeWindow>();
+  Creators.Signal = WindowCreator<TSignalWindow>();
   Creators.Statistics = [](platform::HWND, TTable* Table, TObject* Selection) -> std::unique_ptr<TModalDialog> {
     return ModalDialogOf(Create<Tstatdialog>(nullptr, Table, dynamic_cast<const tselcol*>(Selection)));
   };

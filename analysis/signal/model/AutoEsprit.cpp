@@ -40,6 +40,7 @@ bool tREspritAuto::CalculateAt(int32_t Mode, double ListValue, int32_t M) {
 bool tREspritAuto::Calculate(int32_t Mode, double ListValue, double) {
   Valid = false;
   StopCode = 0;
+  StoppedByTap = false;
   BestM = 0;
   const int32_t p = ListValue >= -1.0 && ListValue <= 1e9 ? static_cast<int32_t>(ListValue) : -1;
   const int32_t N = InputCount();
@@ -56,10 +57,16 @@ bool tREspritAuto::Calculate(int32_t Mode, double ListValue, double) {
   std::optional<TREspritState> snapshot(std::in_place, *this);
   if (Progress) Progress(BestM, best);
   for (int32_t M = p + 3; M <= last; ++M) {
-    if (ScreenTapped()) break;
+    if (ScreenTapped()) {
+      StoppedByTap = true;
+      break;
+    }
     if (!CalculateAt(Mode, ListValue, M)) {
       // A tap inside the calculation only ends the search; any other failure is kept as a warning.
-      if (ResultCode != SpectralTapped) StopCode = ResultCode;
+      if (ResultCode == SpectralTapped)
+        StoppedByTap = true;
+      else
+        StopCode = ResultCode;
       break;
     }
     if (Model.SSR < best) {

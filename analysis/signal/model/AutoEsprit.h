@@ -35,6 +35,8 @@ public:
   int32_t BestM = 0;
   // The code of the failure that ended the search early; 0 when none did.
   int32_t StopCode = 0;
+  // The search ended on a tap after its first calculation.
+  bool StoppedByTap = false;
   TProgress Progress;
 
 protected:
