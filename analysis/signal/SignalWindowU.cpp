@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QLabel>
+
 #include "analysis/graphs/model/Scales.h"
 #include "analysis/signal/model/AutoEsprit.h"
 #include "analysis/signal/model/SpectrumTable.h"
@@ -157,25 +159,24 @@ TSignalWindow::TSignalWindow(TComponent* AOwner, TTable* ATable, int32_t AColumn
   st_Coefficients->SetCaption("Coef:");
   st_Frequencies = PlaceLabel(this, "st_Frequencies", 0, 181, 34, true);
   st_Frequencies->SetCaption("Freq:");
-  ComboBox1 = PlaceControl(new TComboBox(this), this, "ComboBox1", 36, 177, 46, 23);
+  ComboBox1 = PlaceControl(new TComboBox(this), this, "ComboBox1", 36, 177, 38, 23);
   ComboBox1->SetStyle(csDropDownList);
-  Label1 = PlaceLabel(this, "Label1", 84, 181, 98, true);
+  Label1 = PlaceLabel(this, "Label1", 76, 181, 110, true);
   Label1->SetCaption("Snapshot dimension:");
-  id_aa->SetBounds(184, 177, 40, id_aa->Height());
-  UpArrow = PlaceSpeedButton(this, "UpArrow", 225, 177, 12, 12, "+");
-  DownArrow = PlaceSpeedButton(this, "DownArrow", 225, 189, 12, 12, "-");
-  id_AMButton = PlaceSpeedButton(this, "id_AMButton", 239, 177, 23, 23, "M");
+  id_aa->SetBounds(188, 177, 32, id_aa->Height());
+  UpArrow = PlaceSpeedButton(this, "UpArrow", 221, 177, 12, 12, "+");
+  DownArrow = PlaceSpeedButton(this, "DownArrow", 221, 189, 12, 12, "-");
+  id_AMButton = PlaceSpeedButton(this, "id_AMButton", 235, 177, 23, 23, "M");
   id_AMButton->GroupIndex = 2;
   id_AMButton->AllowAllUp = true;
-  id_minmax = PlaceControl(new TStaticText(this), this, "id_minmax", 264, 181, 56, 17);
+  id_minmax = PlaceControl(new TStaticText(this), this, "id_minmax", 260, 181, 60, 17);
   // The result's read-outs.
-  st_SSR = PlaceLabel(this, "st_SSR", 0, 205, 112, true);
+  st_SSR = PlaceLabel(this, "st_SSR", 0, 205, 122, true);
   st_SSR->SetCaption("Sum of squared errors:");
-  id_SSR = PlaceControl(new TStaticText(this), this, "id_SSR", 114, 205, 84, 17);
+  id_SSR = PlaceControl(new TStaticText(this), this, "id_SSR", 124, 205, 74, 17);
   Label4 = PlaceLabel(this, "Label4", 198, 205, 50, true);
   Label4->SetCaption("Decimals:");
   id_dd->SetBounds(250, 201, 30, id_dd->Height());
-  id_dd->SetText("2");
   Panel3 = PlaceControl(new TPanel(this), this, "Panel3", 0, 224, 150, 16);
   Panel3->BevelOuter = bvNone;
   rd_automatic = PlaceControl(new TRadioButton(this), Panel3, "rd_automatic", 0, 0, 70, 16);
@@ -185,7 +186,13 @@ TSignalWindow::TSignalWindow(TComponent* AOwner, TTable* ATable, int32_t AColumn
   bu_ShowData = PlaceControl(new TButton(this), this, "bu_ShowData", 236, 224, 84, 16);
   bu_ShowData->SetCaption("Show data");
   bu_ShowData->SetVisible(false);
-  id_hint->SetBounds(8, 96, 304, 40);
+  id_hint->SetBounds(8, 96, 304, 36);
+  id_hint->SetColor(clWhite);
+  if (auto* label = dynamic_cast<QLabel*>(id_hint->Widget())) {
+    label->setWordWrap(true);
+    label->setAutoFillBackground(true);
+  }
+  Panel2->SetBounds(0, 133, 17, 17);
   // The result options go to the closing question; the approximation is one of them.
   Panel1->SetBounds(400, 140, 140, 60);
   id_replacecolumn->SetVisible(false);
@@ -254,6 +261,7 @@ void TSignalWindow::MakeValidEdits() {
   static_cast<tValidEdit*>(id_dd)->SetValidatorType(vtDigits);
   static_cast<tValidEdit*>(id_bb)->SetValidatorType(vtRealOrEmpty);
   static_cast<tValidEdit*>(id_cc)->SetValidatorType(vtRealOrEmpty);
+  id_dd->SetText("2");
 }
 
 void TSignalWindow::RegisterSpinEdits() {
@@ -283,6 +291,7 @@ void TSignalWindow::CreateDrawWindow(int32_t Left, int32_t Top, int32_t Right, i
   id_addtable->SetCaption("");
   RangeGraph->InitSelection();
   RangeGraph->SelectionToEdits();
+  RaiseOverGraph();
 }
 
 int32_t TSignalWindow::GraphBottom() { return id_bb->Top() - 3; }
@@ -502,7 +511,8 @@ void TSignalWindow::id_DoItClick(TObject*) {
   }
   const double a = Process->HasParameter() ? ListValue() : 0;
   double b = 0;
-  if (Process->HasSecondParameter() && id_aa->Enabled()) b = ReadDigits(id_aa->Text()).value_or(0);
+  // Beyond the methods' range M stays above every bound, so that the method refuses it.
+  if (Process->HasSecondParameter() && id_aa->Enabled()) b = std::min(ReadDigits(id_aa->Text()).value_or(0), 999999999);
   const int32_t cursor = Screen->Cursor();
   if (IsEspritType(MethodType)) {
     SetHint(LstrByName("REspritRunning"));
@@ -616,10 +626,16 @@ void TSignalWindow::ExchangeGraphs(bool Ready) {
     old->SetVisible(false);
     Graph->SetVisible(true);
   }
+  RaiseOverGraph();
   if (id_hint->Visible()) {
     if (id_hint->Widget()) id_hint->Widget()->raise();
     ShowAtOnce(id_hint);
   }
+}
+
+void TSignalWindow::RaiseOverGraph() {
+  for (TControl* c : std::initializer_list<TControl*>{Panel2, id_hint})
+    if (c->Widget()) c->Widget()->raise();
 }
 
 void TSignalWindow::StartButtonMouseUp() {

@@ -119,6 +119,8 @@ public:
 
 private:
   void ExchangeGraphs(bool Ready);
+  // The grid button and the hint lie on the graph.
+  void RaiseOverGraph();
   void ReportFailure();
   std::string FrequencyUnitText() const;
 };
