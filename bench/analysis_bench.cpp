@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "analysis/fit/model/FitFormulas.h"
@@ -20,10 +21,15 @@
 #include "analysis/fit/model/Refine.h"
 #include "analysis/graphs/Painting.h"
 #include "analysis/graphs/model/Scales.h"
+#include "analysis/derivative/model/DerivMethods.h"
+#include "analysis/histogram/model/HistogramModel.h"
+#include "analysis/smoothing/model/SmoothMethods.h"
+#include "analysis/smoothing/model/SmoothWriteBack.h"
 #include "analysis/window/model/ColumnView.h"
 #include "data/measurement/MeasureColl.h"
 #include "data/processes/FilterProcess.h"
 #include "data/tables/ColumnCollection.h"
+#include "data/tables/DerivedColumns.h"
 #include "data/tables/Table.h"
 
 namespace {
@@ -257,5 +263,147 @@ void BM_PlainResiduals(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlainResiduals)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The smoothing, derivative and histogram windows on 50,000 rows:
+// - each window's Start without the picture (the column view's loading and the window's run)
+//   (goal: within 1.2x of LoadProcessInput, SortInputByX and the calculation alone);
+// - Replace data on a table of x and three columns at 5,000 points (goal: within 1.3x of the
+//   three spline calculations and their ValueAt's alone);
+// - Replace column (goal: within 1.3x of a loop of TTable::SetValue without notice writing the
+//   same values).
+namespace {
+
+constexpr int32_t SmoothStart = 0, DerivStart = 1, HistogramStart = 2;
+
+std::unique_ptr<TProcess> StartProcess(int32_t Kind) {
+  if (Kind == SmoothStart) return NewSmoothProcess(SmoothAutoSpline);
+  if (Kind == DerivStart) return NewDerivProcess(1);
+  return std::make_unique<thistogram>();
+}
+
+void BM_WindowStart(benchmark::State& state) {
+  TTable& table = *Bench().table;
+  const auto kind = static_cast<int32_t>(state.range(0));
+  for (auto _ : state) {
+    auto p = StartProcess(kind);
+    const TColumnView view(table, 2, {}, {}, {});
+    std::string failure;
+    if (kind == HistogramStart) {
+      const THistogramCheck check = CheckHistogramInput("0", "1", "20");
+      RunHistogram(view, static_cast<thistogram&>(*p), check.Low, check.High, check.Bins, failure);
+      benchmark::DoNotOptimize(HistogramGraphRange(static_cast<thistogram&>(*p), 0, 1, 20, false));
+    } else {
+      view.LoadProcess(*p, 1.0, 0, -1);
+      if (kind == SmoothStart)
+        RunSmoothing(*p, SmoothAutoSpline, SmoothParameter(*p, ""), 512, failure);
+      else
+        p->Calculate(512, SmoothParameter(*p, ""), 0);
+    }
+    benchmark::DoNotOptimize(p->Valid);
+  }
+}
+BENCHMARK(BM_WindowStart)->Arg(SmoothStart)->Arg(DerivStart)->Arg(HistogramStart)->Unit(benchmark::kMillisecond);
+
+void BM_ProcessAlone(benchmark::State& state) {
+  TTable& table = *Bench().table;
+  const auto kind = static_cast<int32_t>(state.range(0));
+  for (auto _ : state) {
+    auto p = StartProcess(kind);
+    // The histogram counts every row: its x factor is 0.
+    LoadProcessInput(*table.Columns, *p, 2, kind == HistogramStart ? 0.0 : 1.0, CurrentMeasurement(), -1, 0, -1, 0, -1);
+    p->SortInputByX();
+    if (kind == HistogramStart)
+      p->Calculate(20, 0, 1);
+    else
+      p->Calculate(512, -1, 0);
+    benchmark::DoNotOptimize(p->Valid);
+  }
+}
+BENCHMARK(BM_ProcessAlone)->Arg(SmoothStart)->Arg(DerivStart)->Arg(HistogramStart)->Unit(benchmark::kMillisecond);
+
+constexpr int32_t ReplacePoints = 5000;
+
+// x and three value lists of 50,000 rows of their own.
+std::unique_ptr<TTable> ReplaceTable() {
+  SetCurrentMeasurement(std::make_unique<tMeasureColl>());
+  auto cols = std::make_unique<TColumnCollection>(10, 5, Rows);
+  uint64_t state = 11;
+  for (const auto& [name, role] : {std::pair{"t", AxisX}, std::pair{"a", AxisY1}, std::pair{"b", AxisY1},
+                                   std::pair{"c", AxisY1}}) {
+    auto c = std::make_unique<TColumnType>(name, "", std::make_unique<TChanDescription>(ChanKind::ValueList, 0, "", nullptr),
+                                           2, 0.0, 1.0, 1, 1, 1, 0, 0, 0, false, false, false, role, 1, 0);
+    for (int32_t r = 1; r <= Rows; ++r) c->Values->SetValue(r, ValueStatus::Valid, Uniform(state));
+    cols->InsertColumn(std::move(c));
+  }
+  return std::make_unique<TTable>("R", std::move(cols), true, false, false, false, 0, nullptr);
+}
+
+void BM_ReplaceData(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto table = ReplaceTable();
+    state.ResumeTiming();
+    std::string failure;
+    benchmark::DoNotOptimize(ReplaceTableData(*table, 2, SmoothAutoSpline, -1, ReplacePoints, failure));
+    state.PauseTiming();
+    table.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ReplaceData)->Unit(benchmark::kMillisecond);
+
+void BM_ThreeSplinesAlone(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto table = ReplaceTable();
+    state.ResumeTiming();
+    double sum = 0;
+    for (int32_t position = 2; position <= 4; ++position) {
+      auto p = NewSmoothProcess(SmoothAutoSpline);
+      LoadProcessInput(*table->Columns, *p, position, 1.0, CurrentMeasurement(), -1, 0, -1, 0, -1);
+      p->SortInputByX();
+      p->Calculate(ReplacePoints, -1, 0);
+      const double low = p->InputX.Value(1), high = p->InputX.Value(p->InputCount());
+      for (int32_t k = 0; k < ReplacePoints; ++k) sum += p->ValueAt(low + (high - low) * k / (ReplacePoints - 1));
+    }
+    benchmark::DoNotOptimize(sum);
+    state.PauseTiming();
+    table.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ThreeSplinesAlone)->Unit(benchmark::kMillisecond);
+
+struct TReplaceColumnBench {
+  TReplaceColumnBench() : table(ReplaceTable()), process(NewSmoothProcess(SmoothAutoSpline)) {
+    const TColumnView view(*table, 2, {}, {}, {});
+    view.LoadProcess(*process, 1.0, 0, -1);
+    std::string failure;
+    RunSmoothing(*process, SmoothAutoSpline, -1, 512, failure);
+  }
+  std::unique_ptr<TTable> table;
+  std::unique_ptr<TProcess> process;
+};
+
+void BM_ReplaceColumn(benchmark::State& state) {
+  TReplaceColumnBench b;
+  for (auto _ : state) WriteSmoothedColumn(*b.table, 2, *b.process, SmoothAutoSpline);
+}
+BENCHMARK(BM_ReplaceColumn)->Unit(benchmark::kMillisecond);
+
+void BM_SetValueLoop(benchmark::State& state) {
+  TReplaceColumnBench b;
+  TProcess& p = *b.process;
+  for (auto _ : state) {
+    for (int32_t r = 1; r <= Rows; ++r) {
+      if (!p.HasPointForRow(r)) continue;
+      const double v = p.ValueAt(p.InputX.Value(p.RowPoint[static_cast<size_t>(r)]));
+      b.table->SetValue(2, r, 0, v, false);
+    }
+  }
+}
+BENCHMARK(BM_SetValueLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "analysis/window/CloseDialogU.h"
 
+#include <algorithm>
+
 TCloseDialog::TCloseDialog(TForm* Window, TWinControl* Options) : TKestoDialog(Window), options_(Options) {
   SetName("CloseDialog");
   SetClientSize(226, 100);
@@ -21,7 +23,10 @@ void TCloseDialog::Setup() {
       continue;
     auto* original = static_cast<TButtonControl*>(control);
     copy->SetParent(this);
-    copy->SetBounds(original->Left() + 10, original->Top() + 10, original->Width(), original->Height());
+    // As wide as the dialog allows, so that no caption is cut.
+    const int32_t left = original->Left() + 10;
+    copy->SetBounds(left, original->Top() + 10, std::max(original->Width(), ClientWidth() - left - 2),
+                    original->Height());
     copy->SetCaption(original->Caption());
     copy->SetChecked(original->Checked());
     copy->SetEnabled(original->Enabled());

@@ -188,6 +188,15 @@ TEST_F(SmoothWindowTest, Pictures) {
     harness::Settle();
     EXPECT_TRUE(harness::MatchesGolden(platform::DeviceScreen::Instance().Grab(),
                                        std::filesystem::path(KESTO_TEST_DATA) / "golden", "smooth-spline"));
+    // The closing dialog offers all four results of a spline.
+    ASSERT_TRUE(w->id_replaceDataset->Enabled());
+    platform::ScriptNextModalLoop([&](platform::HWND) {
+      harness::Settle();
+      EXPECT_TRUE(harness::MatchesGolden(platform::DeviceScreen::Instance().Grab(),
+                                         std::filesystem::path(KESTO_TEST_DATA) / "golden", "smooth-four-options"));
+      Screen->ActiveForm()->SetModalResult(mrCancel);
+    });
+    w->OkSpeed->Click();
   });
 }
 
