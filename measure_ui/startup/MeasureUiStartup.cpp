@@ -1,10 +1,12 @@
 #include "measure_ui/startup/MeasureUiStartup.h"
 
+#include "document/activity/ScreenDivision.h"
 #include "interface/boxes/Box.h"
 #include "interface/boxwindow/BoxWindow.h"
 #include "measure_ui/options/OptionsDlgU.h"
 #include "measure_ui/run/GetManualsDlgU.h"
 #include "measure_ui/run/RepeatDialogU.h"
+#include "measure_ui/sensors/SensorQuad.h"
 #include "measure_ui/settings/MeasurementSettings.h"
 
 namespace {
@@ -31,6 +33,11 @@ void AddMeasureUiCreators(TMainWindowCreators& Creators) {
   };
   Creators.RepeatWait = [](platform::HWND, uint32_t WaitMilliseconds) {
     return ModalDialogOf(Create<TRepeatDialog>(nullptr, WaitMilliseconds));
+  };
+  // The sensor pane is made on the box window (as the item), and shows no item of its own.
+  Creators.Panes[pkSENSORS] = [](TWinControl* Parent, TPaneServices* Old, TObject* Item) -> TPaneServices* {
+    auto* box = dynamic_cast<TBoxWindow*>(Item);
+    return Old ? Create<TSensorQuad>(Old, box) : Create<TSensorQuad>(static_cast<TComponent*>(Parent), box);
   };
 }
 

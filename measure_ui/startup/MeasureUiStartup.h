@@ -1,7 +1,7 @@
 #pragma once
 // What the measurement windows give the program: the manual entry behind the tables' services,
-// and the activity options, the measurement settings and the repeat wait that the main window
-// runs.
+// the activity options, the measurement settings and the repeat wait that the main window runs,
+// and the sensor pane it shows.
 #include "data/services/DataServices.h"
 #include "shell/mainwindow/Creators.h"
 

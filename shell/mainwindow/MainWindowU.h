@@ -256,6 +256,7 @@ public:
   void EraseAllValuesClick() override;
   void EraseAllValues();
   void DeletePreviousRunsClick() override;
+  void MeasurementSettingsCommand() override { MeasurementSettingsClick(nullptr); }
   void OpenActivityItemClick(TObject* Sender);
   void NewNotesClick(TObject* Sender);
   void AddPictureFileClick(TObject* Sender);

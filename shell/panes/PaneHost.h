@@ -56,6 +56,8 @@ public:
   virtual void NewTableClick() {}
   virtual void EraseAllValuesClick() {}
   virtual void DeletePreviousRunsClick() {}
+  // The measurement settings of the open activity.
+  virtual void MeasurementSettingsCommand() {}
   // The current value of a channel; NaN when there is none.
   virtual double ChannelValueNow(const TChanDescription* /*Source*/) const {
     return std::numeric_limits<double>::quiet_NaN();

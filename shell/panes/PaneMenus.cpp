@@ -162,6 +162,19 @@ const std::vector<TMenuLine> kPictureMenu = {
     {"Help1", "Help", {}},
 };
 
+// The sensor pane's commands on the sensor under the touch.
+const std::vector<TMenuLine> kSensorsMenu = {
+    {"SensorSettings1", "Sensor Settings...", {}},
+    {"MeasurementSettings1", "Measurement Settings...", {}},
+    {"N1", "-", {}},
+    {"SetToZero1", "Set to Zero", {}},
+    {"SetToValue1", "Set to Value...", {}},
+    {"ResetCalibration1", "Reset Calibration", {}},
+    {"AdvancedSettings1", "User Calibration...", {}},
+    {"N2", "-", {}},
+    {"Help8", "Help", {}},
+};
+
 const std::vector<TMenuLine> kNone;
 
 void AddLines(TMenuItem* Parent, const std::vector<TMenuLine>& Lines) {
@@ -198,6 +211,8 @@ const std::vector<TMenuLine>& PaneMenuLines(uint8_t Category) {
       return kGraphMenu;
     case miPicture:
       return kPictureMenu;
+    case miSensors:
+      return kSensorsMenu;
     default:
       return kNone;
   }

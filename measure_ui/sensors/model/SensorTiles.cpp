@@ -156,7 +156,7 @@ int32_t NotAvailableFontHeight(int32_t ScreenHeight, int32_t ClientHeight, int32
 
 bool CanHidePosition(int32_t P, const std::vector<TPositionFacts>& Group, bool HasBoxWindow) {
   const auto self = std::find_if(Group.begin(), Group.end(), [&](const TPositionFacts& f) { return f.Position == P; });
-  if (P < 1 || P > MaxPositions || (self != Group.end() && !self->Shown)) return true;
+  if (P < 1 || P > MaxTilePositions || (self != Group.end() && !self->Shown)) return true;
   if (!HasBoxWindow) return false;
   const auto live = std::count_if(Group.begin(), Group.end(),
                                   [](const TPositionFacts& f) { return f.Shown && !f.NothingDetected; });

@@ -13,7 +13,8 @@
 // At most four tiles, one per position group, and at most four value lines in a tile.
 constexpr int32_t MaxTiles = 4;
 constexpr int32_t MaxValueLines = 4;
-constexpr int32_t MaxPositions = 32;
+// Box positions 1..32.
+constexpr int32_t MaxTilePositions = 32;
 // A width template is at most this long.
 constexpr size_t MaxTemplateLength = 64;
 

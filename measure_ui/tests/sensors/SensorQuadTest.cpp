@@ -1,0 +1,171 @@
+// The sensor pane on the example activity, measured by the built-in port driver on the simulated
+// board: the tiles with their values, the selection by double tap, the states of a tile when the
+// plugged sensor is not the defined one, the removal through the tile's button and the pop-up.
+#include <gtest/gtest.h>
+
+#include "foundation/services/RunFlags.h"
+#include "foundation/text/LanguageFile.h"
+#include "measure_ui/startup/MeasureUiStartup.h"
+#include "measure_ui/tests/sensors/SensorPaneFixture.h"
+
+namespace {
+
+using SensorQuadTest = SensorPaneTest;
+
+TEST_F(SensorQuadTest, FourTilesShowTheValuesOfTheFourSensorsAsTheyChange) {
+  TBoxWindow* box = OpenActivity();
+  ASSERT_NE(box, nullptr);
+  TSensorQuad* pane = MakePane(box);
+  ASSERT_TRUE(pane->Active);
+  ASSERT_EQ(pane->TileCount, 4);
+  EXPECT_TRUE(host_.Run->Enabled()) << "every tile in order";
+  for (int32_t k = 0; k < 4; ++k) {
+    TSensorWindow* tile = pane->Tiles[static_cast<size_t>(k)];
+    EXPECT_EQ(tile->Index, k + 1);
+    EXPECT_EQ(tile->Group, std::vector<int32_t>{k + 1});
+    EXPECT_EQ(tile->LineCount, 1) << k;
+    EXPECT_FALSE(tile->MessageLabel->Visible()) << k;
+    EXPECT_TRUE(tile->TitleBar->Visible()) << k;
+    EXPECT_EQ(tile->TitleBar->Caption(), box->ChannelShortName(k + 1, false));
+    EXPECT_EQ(tile->Color(), TileBackground(TTileState::InOrder));
+  }
+  // Two columns, two rows, 2 pixels apart from the edges and 4 from each other.
+  const QImage first = Painted(pane);
+  EXPECT_EQ(pane->Tiles[0]->BoundsRect(), Bounds(2, 2, 154, 84));
+  EXPECT_EQ(pane->Tiles[3]->BoundsRect(), Bounds(160, 90, 154, 84));
+  // The live values' digits may differ from the golden's.
+  EXPECT_TRUE(harness::MatchesGolden(first, Goldens(), "sensor-pane-four", 40, 2500));
+  // The voltage follows its sine: another paint a moment later shows another value.
+  const std::string before = box->FormatValueAt(1, 0.0, true, true, -1, false, "");
+  platform::Sleep(300);
+  (void)Painted(pane);
+  EXPECT_NE(box->FormatValueAt(1, 0.0, true, true, -1, false, ""), before);
+  EXPECT_EQ(pane->Tiles[0]->Lines.Count, 1);
+  EXPECT_EQ(pane->Tiles[0]->PositionAt(0), 1) << "the title bar means the first line";
+
+  // A double tap shows the tile alone over the pane, another all of them again.
+  pane->Tiles[1]->DblClick();
+  EXPECT_EQ(pane->SelectedTile, 2);
+  EXPECT_EQ(host_.Combo->ItemIndex(), 2);
+  EXPECT_FALSE(pane->Tiles[0]->Visible());
+  EXPECT_TRUE(pane->Tiles[1]->Visible());
+  EXPECT_EQ(pane->Tiles[1]->BoundsRect(), Bounds(2, 2, pane->ClientWidth() - 4, pane->ClientHeight() - 4));
+  pane->Tiles[1]->TitleBar->DblClick();
+  EXPECT_EQ(pane->SelectedTile, 0);
+  for (TSensorWindow* tile : pane->Tiles) EXPECT_TRUE(tile->Visible());
+  // A selection outside the tiles shows all of them.
+  pane->SelectSensor(7);
+  EXPECT_EQ(pane->SelectedTile, 0);
+}
+
+TEST_F(SensorQuadTest, WithoutAnInterfaceThePaneShowsItsMessageAndNoMenu) {
+  TActivity::SetCurrent(NewActivity());
+  TSensorQuad* pane = MakePane(nullptr);
+  EXPECT_FALSE(pane->Active);
+  EXPECT_EQ(pane->TileCount, 0);
+  EXPECT_EQ(pane->Caption(), LstrByName("NoPanelMsg"));
+  EXPECT_EQ(Popup(pane, pane, TPoint{10, 10}), std::vector<std::string>{"(no menu)"});
+}
+
+TEST_F(SensorQuadTest, AnotherSensorThanTheDefinedOneAsksToBeExchangedAndItsRemovalIsAsked) {
+  TBoxWindow* box = OpenActivity();
+  ASSERT_NE(box, nullptr);
+  // The activity defines another sensor at position 2 than the force sensor plugged there.
+  tactuatorwindow* defined = box->WindowAt(2);
+  ASSERT_NE(defined, nullptr);
+  defined->GetDescription()->FileName = "*OTHER";
+  TSensorQuad* pane = MakePane(box);
+  TSensorWindow* force = pane->Tiles[1];
+  EXPECT_EQ(force->Color(), TileBackground(TTileState::Exchange));
+  EXPECT_TRUE(force->MessageLabel->Visible());
+  EXPECT_FALSE(force->MessageBelowTitle);
+  EXPECT_NE(force->MessageLabel->Caption().find(LstrByName("ConnectDefinedExchangeMsg")), std::string::npos);
+  EXPECT_TRUE(force->ActionButton->Visible());
+  EXPECT_EQ(force->ActionButton->Caption(), LstrByName("ExchangeSensorBtn"));
+  EXPECT_FALSE(force->TitleBar->Visible());
+  EXPECT_EQ(force->LineCount, 0);
+  EXPECT_FALSE(host_.Run->Enabled());
+  (void)Painted(pane);
+  EXPECT_TRUE(harness::MatchesGolden(force->Widget()->grab().toImage(), Goldens(), "sensor-tile-exchange"));
+
+  // Declined: nothing changes.
+  main_.Answer = 0;
+  force->ActionButton->Click();
+  EXPECT_EQ(main_.Asked, std::vector<int32_t>{2});
+  EXPECT_NE(box->SensorDescriptionAt(2), nullptr);
+  EXPECT_FALSE(host_.Run->Enabled());
+  // Allowed: the definition goes and the tile turns grey; the plugged sensor is named until the
+  // next detection connects it, and then the run may start.
+  main_.Answer = 1;
+  force->ActionButton->Click();
+  EXPECT_EQ(box->SensorDescriptionAt(2), nullptr);
+  EXPECT_EQ(force->Color(), TileBackground(TTileState::NothingDefined));
+  EXPECT_TRUE(force->MessageBelowTitle);
+  EXPECT_TRUE(force->TitleBar->Visible());
+  EXPECT_EQ(force->MessageLabel->Caption().rfind(LstrByName("UnknownSensorMsg") + "\r\n", 0), 0u);
+  EXPECT_FALSE(host_.Run->Enabled());
+  ASSERT_TRUE(Detect(box, [&] { return box->DetectedMatchesAt(2); }));
+  pane->CheckAllSensors();
+  EXPECT_EQ(force->Color(), TileBackground(TTileState::InOrder));
+  EXPECT_TRUE(host_.Run->Enabled());
+}
+
+TEST_F(SensorQuadTest, ThePopUpFollowsTheSensorUnderTheTouchAndIsRefusedDuringARun) {
+  TBoxWindow* box = OpenActivity();
+  ASSERT_NE(box, nullptr);
+  TSensorQuad* pane = MakePane(box);
+  (void)Painted(pane);
+  TSensorWindow* tile = pane->Tiles[0];
+  EXPECT_EQ(Popup(pane, tile->TitleBar, TPoint{5, 5}),
+            (std::vector<std::string>{"SensorSettings1", "MeasurementSettings1", "SetToZero1", "SetToValue1"}));
+  EXPECT_EQ(pane->PopupPosition, 1) << "the title bar stands for the first line";
+  // Zeroed: Reset Calibration is offered, and the tile shows the shifted value.
+  (void)Popup(pane, tile, TPoint{20, 50}, "SetToZero1");
+  ASSERT_NE(pane->SensorWindowAt(1), nullptr);
+  EXPECT_TRUE(pane->SensorWindowAt(1)->ExtraShiftSet);
+  EXPECT_EQ(Popup(pane, tile, TPoint{20, 50}),
+            (std::vector<std::string>{"SensorSettings1", "MeasurementSettings1", "SetToZero1", "SetToValue1",
+                                      "ResetCalibration1"}));
+  (void)Popup(pane, tile, TPoint{20, 50}, "ResetCalibration1");
+  EXPECT_FALSE(pane->SensorWindowAt(1)->ExtraShiftSet);
+  (void)Popup(pane, tile, TPoint{20, 50}, "MeasurementSettings1");
+  EXPECT_EQ(host_.MeasurementSettings, 1);
+  // The message label refers to no position.
+  EXPECT_EQ(Popup(pane, tile->MessageLabel, TPoint{5, 5}),
+            (std::vector<std::string>{"SensorSettings1", "MeasurementSettings1"}));
+  // Within 50 ms of the last one, none.
+  pane->ContextMenuHandled = true;
+  pane->LastContextMenuTick = platform::GetTickCount();
+  bool shown = false;
+  TKestoGeneralPanel::ScriptNextPopup([&](TPopupMenu&) {
+    shown = true;
+    return std::string();
+  });
+  pane->TilePopup(*tile, tile->ClientToScreen(TPoint{5, 5}));
+  TKestoGeneralPanel::ResetPopupScript();
+  EXPECT_FALSE(shown);
+  SetRunActive(true);
+  EXPECT_EQ(Popup(pane, tile, TPoint{20, 50}), std::vector<std::string>{"(no menu)"});
+  SetRunActive(false);
+}
+
+TEST_F(SensorQuadTest, TheMainWindowMakesTheSensorPaneForItsSlot) {
+  TMainWindowCreators creators;
+  AddMeasureUiCreators(creators);
+  ASSERT_TRUE(creators.Panes[pkSENSORS]);
+  TBoxWindow* box = OpenActivity();
+  ASSERT_NE(box, nullptr);
+  auto* pane = dynamic_cast<TSensorQuad*>(creators.Panes[pkSENSORS](parent_, nullptr, box));
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->PageKind, pkSENSORS);
+  EXPECT_EQ(pane->Item, nullptr);
+  EXPECT_EQ(pane->TileCount, 4);
+  // In the old pane's place: the old one goes, the new one shows the same box window.
+  auto* replacing = dynamic_cast<TSensorQuad*>(creators.Panes[pkSENSORS](parent_, pane, box));
+  ASSERT_NE(replacing, nullptr);
+  EXPECT_FALSE(pane->Active);
+  EXPECT_EQ(replacing->TileCount, 4);
+  harness::Settle();
+}
+
+}  // namespace
