@@ -14,9 +14,11 @@
 #include "data/tables/TableNotices.h"
 #include "document/activity/ScreenDivision.h"
 #include "foundation/collections/OWLcollection.h"
+#include "foundation/collections/WaitRec.h"
 #include "foundation/services/MainWindowServices.h"
 #include "foundation/services/Palette.h"
 #include "foundation/services/RunFlags.h"
+#include "foundation/text/Fonts.h"
 #include "foundation/text/LanTXTtype.h"
 #include "foundation/text/LanguageFile.h"
 #include "panes/grid/TabWin.h"
@@ -78,6 +80,14 @@ TTable* TableOfSourceItem(TObject* Item) {
   if (!named || !tables) return nullptr;
   const std::unique_ptr<TChanDescription> source = ChanDescriptionFromName(named->Name());
   return source ? dynamic_cast<TTable*>(tables->FindOrAddForChannel(source.get(), true, nullptr)) : nullptr;
+}
+
+// The program's font record as the class library's font; an empty face or height keeps the font's.
+void AssignFontObject(TFont& font, const TFontObject& source) {
+  if (!source.Name.empty()) font.SetName(source.Name);
+  if (source.Height != 0) font.SetHeight(source.Height);
+  font.SetStyle(source.Style & (fsBold | fsItalic | fsUnderline | fsStrikeOut));
+  font.SetColor(source.Color);
 }
 
 }  // namespace
@@ -148,7 +158,10 @@ void TQtable::AfterCreate() {
   if (SensorsMissing || NoColumns) Grid->Hide();
   AddStepRow();
   HeaderFont = std::make_unique<TFont>();
-  HeaderFont->Assign(*Font());
+  if (Table && Table->Font)
+    AssignFontObject(*HeaderFont, *Table->Font);
+  else
+    HeaderFont->Assign(Application && Application->MainForm ? *Application->MainForm->Font() : *Font());
   HeaderFont->SetStyle(HeaderFont->Style() | fsBold);
   HeaderFont->SetColor(HeaderColor);
   HeaderTextHeight = QFontMetrics(HeaderFont->QtFont()).height();
@@ -442,7 +455,7 @@ void TQtable::BuildPopupMenu() {
     handlers.push_back(std::move(handler));
     refs.push_back(ref);
   };
-  add("DisplayasaDiagram1", {}, &MenuItems["DisplayasaDiagram1"]);
+  add("DisplayasaDiagram1", on(&TQtable::DisplayAsDiagramClick), &MenuItems["DisplayasaDiagram1"]);
   add("Eraseallvalues2", on(&TQtable::EraseValuesClick), &MenuItems["Eraseallvalues2"]);
   add("Sortrows1", {}, &MenuItems["Sortrows1"]);
   add("CreateEdittable1", on(&TQtable::EditTableClick), &MenuItems["CreateEdittable1"]);
@@ -546,6 +559,10 @@ void TQtable::EditTableClick() {
     }
   }
   EditDialogOpen = false;
+}
+
+void TQtable::DisplayAsDiagramClick() {
+  if (Table) PostWaitRec(std::make_unique<TWaitRec>(wkDiagram, Table, 0));
 }
 
 int32_t TQtable::SortStartColumn() { return CurrentColumn(false); }

@@ -76,6 +76,8 @@ public:
   void SortClick();
   void PasteClick();
   void CopyColumn(int32_t Index);
+  // Asks the main window to show the table as a diagram (the item is always hidden).
+  void DisplayAsDiagramClick();
   // The sort question's starting column: the cursor's, as CurrentColumn maps it.
   int32_t SortStartColumn();
 

@@ -22,6 +22,7 @@
 #include "shell/controls/ValidEdit.h"
 #include "shell/dialogs/MessageBoxes.h"
 #include "shell/mainwindow/Creators.h"
+#include "shell/mainwindow/Glyphs.h"
 #include "shell/panes/model/ScanMark.h"
 
 namespace {
@@ -62,7 +63,9 @@ TTableGraphQuad::TTableGraphQuad(TPaneServices* Old, uint8_t Kind, TObject* AIte
   MediaPlayButton = new TSpeedButton(this);
   MediaPlayButton->SetName("toolMediaPlay");
   MediaPlayButton->SetFlat(true);
-  MediaPlayButton->SetBounds(0, 0, 18, 18);
+  const std::unique_ptr<TBitmap> glyph = MakeGlyph("play");
+  MediaPlayButton->SetGlyph(glyph.get());
+  MediaPlayButton->SetBounds(0, 0, glyph->Width() + 2, glyph->Height() + 2);
   MediaPlayButton->SetVisible(false);
   MediaPlayButton->SetParent(this);
   ToolButtons.push_back(MediaPlayButton);

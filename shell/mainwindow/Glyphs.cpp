@@ -91,6 +91,14 @@ void Draw(QPainter& p, const std::string& name, int s) {
     p.drawRect(QRectF(5, 3, 8, 13));
     p.fillRect(QRectF(7, 1, 4, 2), kInk);
     p.fillRect(QRectF(6.5, 9, 5, 6), QColor(30, 150, 50));
+  } else if (name == "play") {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(30, 100, 180));
+    p.drawPolygon(QPolygonF({QPointF(3, 4), QPointF(10, 9), QPointF(3, 14)}));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(30, 100, 180), 1.5));
+    p.drawArc(QRectF(7, 5, 6, 8), -60 * 16, 120 * 16);
+    p.drawArc(QRectF(8, 2, 9, 14), -60 * 16, 120 * 16);
   } else if (name == "exit") {
     p.setPen(QPen(QColor(180, 30, 30), 2.5));
     p.drawLine(QPointF(4, 4), QPointF(14, 14));

@@ -11,9 +11,12 @@
 #include "data/tables/Table.h"
 #include "data/tests/tables/TableFixture.h"
 #include "document/media/WavFile.h"
+#include "foundation/collections/WaitRec.h"
+#include "foundation/text/Fonts.h"
 #include "foundation/services/RunFlags.h"
 #include "panes/grid/TabWin.h"
 #include "panes/table/InsDelDlg.h"
+#include "panes/table/NewSortDialog.h"
 #include "panes/table/Qtable.h"
 #include "panes/table/model/ScanPosition.h"
 #include "panes/table/model/TableColumns.h"
@@ -42,10 +45,15 @@ public:
   TQtable* Pane = nullptr;
   TTable* Shown = nullptr;
   std::vector<int32_t> ScanRows;
+  std::vector<std::pair<uint8_t, TObject*>> Deferred;  // kind and target of each deferred command
 
 protected:
   void Received(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam) override {
     TableMainWindow::Received(msg, wParam, lParam);
+    if (msg == platform::WM_DEFERRED_COMMAND && lParam) {
+      const auto* rec = reinterpret_cast<const TWaitRec*>(lParam);
+      Deferred.emplace_back(rec->Kind, rec->Target);
+    }
     if (msg == platform::WM_SCAN_POSITION) ScanRows.push_back(lParam ? TScanPositionPayload::Of(lParam).Row : 0);
     if (msg == platform::WM_MEASUREMENT_ROWS && lParam && Shown && Shown->Columns->FixedRows == -1) {
       const TMeasurementRows rows = TMeasurementRowsPayload::Of(lParam);
@@ -556,3 +564,182 @@ TEST_F(QtableActivityTablesTest, AnItemNamingASourceShowsThatSourcesTableMadeOnc
   EXPECT_EQ(CreateTablePane(form_, nullptr, &nothing), nullptr);
   EXPECT_EQ(activity_.Elements->Count, 1);
 }
+
+namespace {
+
+// A table with its own ten rows: a hidden x column, a manual-input column and two value lists.
+class QtableOwnRowsTest : public QtableTest {
+protected:
+  TTable* OwnRows() {
+    auto cols = std::make_unique<TColumnCollection>(10, 10, 10);
+    List(*cols, "h", 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, AxisX);
+    List(*cols, "a", 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    List(*cols, "b", 4, {50, 40, 30, 20, 10, 60, 70, 80, 90, 100});
+    cols->Column(0)->Hidden = true;
+    TTable* table = Keep(std::move(cols));
+    // The set-up drops manual-input columns; one added afterwards stands as the definition leaves it.
+    EXPECT_EQ(Add(*table->Columns, Column("m", Source(ChanKind::Manual), AxisY1, 0, "", 2)), 2);
+    return table;
+  }
+  static void List(TColumnCollection& cols, const std::string& name, int32_t number, const std::vector<double>& values,
+                   uint8_t role = AxisY1) {
+    const int32_t p = Add(cols, Column(name, Source(ChanKind::ValueList), role, 0, "", number));
+    EXPECT_EQ(p, cols.Count);
+    for (size_t i = 0; i < values.size(); ++i)
+      cols.Column(p - 1)->Values->SetValue(static_cast<int32_t>(i) + 1, ValueStatus::Valid, values[i]);
+  }
+  // The column's values, row by row; -1 for a cell without a valid value.
+  static std::vector<double> Values(TTable& table, int32_t position) {
+    std::vector<double> out;
+    for (int32_t r = 1; r <= table.Columns->RowCount(); ++r) {
+      const TCell c = Cell(*table.Columns, position, r);
+      out.push_back(c.Status == ValueStatus::Valid ? c.Value : -1);
+    }
+    return out;
+  }
+  template <class Dialog>
+  static Dialog* Active() {
+    harness::Settle();
+    return dynamic_cast<Dialog*>(Screen->ActiveForm());
+  }
+  static void TapOk(TKestoDialog* d) {
+    harness::Tap(d->capOKBtn->Widget()->mapTo(harness::ScreenWidget(), d->capOKBtn->Widget()->rect().center()));
+  }
+};
+
+TEST_F(QtableOwnRowsTest, UserDefinedDeleteTakesTheSelectedRowsAndItsStep) {
+  TTable* table = OwnRows();
+  TQtable* pane = Show(table);
+  ASSERT_EQ(pane->Grid->ColCount(), 2) << "a and b";
+  pane->Grid->GoToCell(1, 3, false, false);
+  pane->Grid->GoToCell(1, 6, true, false);
+  platform::ScriptNextModalLoop([&](platform::HWND) {
+    auto* d = Active<TDelDlg>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->id_ed[0]->Text(), "3");
+    EXPECT_EQ(d->id_ed[1]->Text(), "6");
+    EXPECT_EQ(d->id_ed[2]->Text(), "1");
+    EXPECT_EQ(d->RowRange(1).Max, 10);
+    d->id_ed[2]->SetText("2");
+    TapOk(d);
+  });
+  MenuOf(pane, "Userdefined1");
+  // The table keeps its own row count: the rows after move up, empty ones come last.
+  EXPECT_EQ(Values(*table, 3), (std::vector<double>{1, 2, 4, 6, 7, 8, 9, 10, -1, -1})) << "rows 3 and 5 went";
+  EXPECT_EQ(pane->Grid->GetCellText(1, 3, 0, false), "4");
+
+  platform::ScriptNextModalLoop([&](platform::HWND) {
+    auto* d = Active<TDelDlg>();
+    ASSERT_NE(d, nullptr);
+    d->id_ed[0]->SetText("1");
+    d->id_ed[1]->SetText("4");
+    d->id_sel2->SetChecked(true);  // keep the chosen rows only
+    TapOk(d);
+  });
+  MenuOf(pane, "Userdefined1");
+  EXPECT_EQ(Values(*table, 3), (std::vector<double>{1, 2, 4, 6, -1, -1, -1, -1, -1, -1}));
+}
+
+TEST_F(QtableOwnRowsTest, SortOpensOnTheCursorsColumnPastHiddenAndManualColumns) {
+  TTable* table = OwnRows();
+  TQtable* pane = Show(table);
+  pane->Grid->GoToCell(2, 4, false, false);  // b
+  platform::ScriptNextModalLoop([&](platform::HWND) {
+    auto* d = Active<TNewSortDialog>();
+    ASSERT_NE(d, nullptr);
+    ASSERT_GE(d->ColumnNames->ItemIndex(), 0);
+    const std::string entry = d->ColumnNames->Items()[d->ColumnNames->ItemIndex()];
+    EXPECT_EQ(entry.substr(entry.size() - 3), ": b") << entry;
+    d->cb_Descending->SetChecked(true);
+    TapOk(d);
+  });
+  MenuOf(pane, "Sort1");
+  EXPECT_EQ(Values(*table, 4), (std::vector<double>{100, 90, 80, 70, 60, 50, 40, 30, 20, 10}));
+  EXPECT_EQ(Values(*table, 3), (std::vector<double>{10, 9, 8, 7, 6, 1, 2, 3, 4, 5})) << "whole rows move";
+  EXPECT_EQ(Values(*table, 1), Values(*table, 3)) << "the hidden column too";
+  EXPECT_EQ(pane->Grid->GetCellText(2, 1, 0, false), "100");
+}
+
+TEST_F(QtableOwnRowsTest, CopyColumnAsksForTheNameAndAddsAValueList) {
+  TTable* table = OwnRows();
+  TQtable* pane = Show(table);
+  TMenuItem* copy = nullptr;
+  std::vector<std::string> captions;
+  TKestoGeneralPanel::ScriptNextPopup([&](TPopupMenu& menu) {
+    copy = FindMenuItem(menu.Items(), "Copycolumn2");
+    for (int i = 0; copy && i < copy->Count(); ++i) captions.push_back(copy->Items(i)->Caption());
+    return std::string();
+  });
+  pane->PopupAtControl(pane);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->Visible());
+  EXPECT_EQ(captions, (std::vector<std::string>{"h", "m", "a", "b"}));
+  SetDiagramScanMark(true);
+  platform::ScriptNextModalLoop([&](platform::HWND) {
+    auto* form = Active<TQueryForm>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Edit->Text(), LstrFmt(582, "b"));
+    form->Edit->SetText("b2");
+    QTest::keyClick(form->Edit->Widget(), Qt::Key_Return);
+  });
+  copy->Items(3)->Click();
+  EXPECT_FALSE(DiagramScanMark()) << "scanning ends first";
+  ASSERT_EQ(table->Columns->Count, 5);
+  EXPECT_EQ(table->Column(4)->Name, "b2");
+  EXPECT_EQ(table->Column(4)->Kind(), ChanKind::ValueList);
+  EXPECT_EQ(Values(*table, 5), Values(*table, 4));
+
+  platform::ScriptNextModalLoop([&](platform::HWND) {
+    harness::Settle();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  });
+  pane->CopyColumn(2);
+  EXPECT_EQ(table->Columns->Count, 5) << "cancelled: no copy";
+}
+
+TEST_F(QtableOwnRowsTest, EraseAsksAndEmptiesATableWithItsOwnRows) {
+  TTable* table = OwnRows();
+  TQtable* pane = Show(table);
+  main_->Take();
+  harness::Shell().Answers.push_back(7);  // No
+  MenuOf(pane, "Eraseallvalues2");
+  EXPECT_EQ(host_.Erases, 0) << "not the main window's erase";
+  EXPECT_EQ(ValueOf(*table->Columns, 3, 2), 2.0);
+  EXPECT_TRUE(main_->Take().empty());
+  harness::Shell().Answers.push_back(6);  // Yes
+  MenuOf(pane, "Eraseallvalues2");
+  EXPECT_NE(Cell(*table->Columns, 3, 2).Status, ValueStatus::Valid);
+  EXPECT_EQ(pane->Grid->GetCellText(1, 2, 0, false), "");
+  EXPECT_EQ(table->Columns->RowCount(), 10) << "the rows stay";
+  const std::vector<TTableMessage> told = {{platform::WM_TABLE_DATA_CHANGED, table}};
+  EXPECT_EQ(main_->Take(), told);
+}
+
+TEST_F(QtableOwnRowsTest, TheHeaderIsDrawnInTheTablesOwnFont) {
+  TQtable* plain = Show(OwnRows());
+  TTable* table = OwnRows();
+  TFontObject big;
+  big.Name = "DejaVu Sans";
+  big.Height = -24;
+  table->SetFont(&big);
+  TQtable* pane = Show(table);
+  EXPECT_GT(pane->HeaderTextHeight, plain->HeaderTextHeight + 8);
+  EXPECT_TRUE(pane->HeaderFont->Style() & fsBold);
+  EXPECT_EQ(pane->HeaderFont->Color(), 0x800000u);
+  EXPECT_EQ(pane->Grid->Top(), pane->HeaderHeight() - pane->BorderY);
+  EXPECT_TRUE(harness::MatchesGolden(pane->Widget()->grab().toImage(), KESTO_TEST_DATA "/golden", "table-own-font"));
+}
+
+TEST_F(QtableOwnRowsTest, DisplayAsDiagramAsksTheMainWindowToShowTheTable) {
+  TTable* table = OwnRows();
+  TQtable* pane = Show(table);
+  const auto menu = MenuOf(pane);
+  EXPECT_FALSE(Has(menu, "DisplayasaDiagram1")) << "always hidden";
+  pane->DisplayAsDiagramClick();
+  harness::Settle();
+  ASSERT_EQ(window_->Deferred.size(), 1u);
+  EXPECT_EQ(window_->Deferred[0].first, wkDiagram);
+  EXPECT_EQ(window_->Deferred[0].second, table);
+}
+
+}  // namespace
