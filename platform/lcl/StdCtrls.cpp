@@ -1,7 +1,11 @@
 #include "platform/lcl/StdCtrls.h"
 
+#include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
 #include <QTextCursor>
 
 #include <algorithm>
@@ -22,6 +26,44 @@ void guarded(F&& f) {
 Qt::Alignment qtAlignment(TAlignment a) {
   return a == taCenter ? Qt::AlignHCenter : a == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
 }
+
+// A combo box whose face may be drawn by its owner: the frame and the arrow as the style draws
+// them, the chosen item by the owner inside the edit field.
+class ComboWidget final : public QComboBox {
+public:
+  std::function<void(QPainter&, const QRect&)> PaintFace;
+
+protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (!PaintFace) {
+      QComboBox::paintEvent(event);
+      return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    PaintFace(painter, style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this));
+  }
+};
+
+// The open list's items of an owner-drawn combo box.
+class OwnerDrawDelegate final : public QAbstractItemDelegate {
+public:
+  OwnerDrawDelegate(TComboBox& owner, QObject* parent) : QAbstractItemDelegate(parent), owner_(owner) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool current = option.state & (QStyle::State_Selected | QStyle::State_MouseOver);
+    owner_.PaintItem(*painter, option.rect, index.row(), current ? odSelected | odFocus : 0);
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    return QSize(option.rect.width(), std::max(1, owner_.ItemHeight));
+  }
+
+private:
+  TComboBox& owner_;
+};
 
 }  // namespace
 
@@ -354,7 +396,7 @@ int TComboItems::IndexOf(const std::string& s) const {
 }
 
 TComboBox::TComboBox(TComponent* AOwner)
-    : TWinControl(AOwner), combo_(new QComboBox), items_(*this), canvas_(std::make_unique<TCanvas>()) {
+    : TWinControl(AOwner), combo_(new ComboWidget), items_(*this), canvas_(std::make_unique<TCanvas>()) {
   SetWidget(combo_);
   TabStop = true;
   combo_->setEditable(true);
@@ -395,6 +437,31 @@ void TComboBox::SetStyle(TComboBoxStyle value) {
   style_ = value;
   combo_->setEditable(value == csDropDown);
   if (value == csDropDown) combo_->setInsertPolicy(QComboBox::NoInsert);
+  auto* widget = static_cast<ComboWidget*>(combo_);
+  if (value == csOwnerDrawFixed) {
+    combo_->setItemDelegate(new OwnerDrawDelegate(*this, combo_));
+    widget->PaintFace = [this](QPainter& painter, const QRect& rect) {
+      const int32_t index = ItemIndex();
+      const bool focused = combo_->hasFocus();
+      if (index >= 0) PaintItem(painter, rect, index, odComboBoxEdit | (focused ? odSelected | odFocus : 0));
+    };
+  } else if (widget->PaintFace) {
+    widget->PaintFace = {};
+    combo_->setItemDelegate(new QStyledItemDelegate(combo_));
+  }
+}
+
+void TComboBox::PaintItem(QPainter& Painter, const QRect& Rect, int32_t Index, TOwnerDrawState State) {
+  if (!OnDrawItem || Rect.isEmpty()) return;
+  QImage image(Rect.size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    platform::Canvas device(&image);
+    canvas_->Attach(&device);
+    guarded([&] { OnDrawItem(this, Index, TRect{0, 0, Rect.width(), Rect.height()}, State); });
+    canvas_->Detach();
+  }
+  Painter.drawImage(Rect.topLeft(), image);
 }
 
 int32_t TComboBox::DroppedWidth() const { return std::max(droppedWidth_, Width()); }

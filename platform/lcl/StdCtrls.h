@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -186,7 +187,17 @@ private:
   QPushButton* button_;
 };
 
-enum TComboBoxStyle : uint8_t { csDropDown, csDropDownList };
+// csOwnerDrawFixed: a read-only list whose items, and the face showing the chosen one, are drawn
+// by OnDrawItem, each item ItemHeight pixels high.
+enum TComboBoxStyle : uint8_t { csDropDown, csDropDownList, csOwnerDrawFixed };
+
+// The state of an owner-drawn item: the current one in the open list, the one with the focus,
+// the face of the closed combo box.
+enum TOwnerDrawStateBit : uint8_t { odSelected = 1, odFocus = 2, odComboBoxEdit = 4 };
+using TOwnerDrawState = uint8_t;
+// Draws the whole item on the control's Canvas (attached for the call) inside Rect.
+using TDrawItemEvent =
+    std::function<void(TWinControl* Control, int32_t Index, const TRect& Rect, TOwnerDrawState State)>;
 
 class TComboBox;
 
@@ -227,7 +238,11 @@ public:
   TComboBoxStyle Style() const { return style_; }
   void SetStyle(TComboBoxStyle value);
   int32_t DropDownCount = 8;
-  // For measuring item texts in the combo's font.
+  int32_t ItemHeight = 16;
+  TDrawItemEvent OnDrawItem;
+  // Has OnDrawItem draw item Index into Rect of the painter.
+  void PaintItem(QPainter& Painter, const QRect& Rect, int32_t Index, TOwnerDrawState State);
+  // For measuring item texts in the combo's font; the device of owner drawing.
   TCanvas* Canvas() const { return canvas_.get(); }
 
   TNotifyEvent OnChange;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 
 #include <string>
 #include <vector>
@@ -171,3 +174,56 @@ TEST_F(DialogControlsTest, LabelsHideTheirAcceleratorMark) {
 }
 
 }  // namespace
+
+TEST_F(DialogControlsTest, AnOwnerDrawnComboDrawsItsItemsAndItsFaceThroughItsOwner) {
+  auto* combo = new TComboBox(form);
+  combo->SetParent(form);
+  combo->SetBounds(10, 10, 80, 21);
+  combo->SetStyle(csOwnerDrawFixed);
+  combo->ItemHeight = 13;
+  const TColor colours[] = {clRed, clGreen, clBlue};
+  struct Call {
+    int32_t Index;
+    TRect Rect;
+    TOwnerDrawState State;
+  };
+  std::vector<Call> calls;
+  combo->OnDrawItem = [&](TWinControl* control, int32_t index, const TRect& rect, TOwnerDrawState state) {
+    EXPECT_EQ(control, combo);
+    calls.push_back({index, rect, state});
+    combo->Canvas()->Brush()->Color = colours[index];
+    combo->Canvas()->FillRect(rect);
+  };
+  for (const char* item : {"r", "g", "b"}) combo->Items().Add(item);
+  combo->SetItemIndex(2);
+  const QImage face = combo->Widget()->grab().toImage();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back().Index, 2);
+  EXPECT_TRUE(calls.back().State & odComboBoxEdit);
+  EXPECT_EQ(face.pixelColor(face.width() / 4, face.height() / 2), QColor(0, 0, 255)) << "the chosen item on the face";
+  EXPECT_TRUE(combo->Combo()->currentText() == "b") << "the items keep their texts";
+
+  calls.clear();
+  QAbstractItemView* view = combo->Combo()->view();
+  EXPECT_EQ(view->sizeHintForRow(0), 13);
+  QImage list(80, 13, QImage::Format_RGB32);
+  {
+    QPainter painter(&list);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 80, 13);
+    option.state = QStyle::State_Selected;
+    view->itemDelegate()->paint(&painter, option, combo->Combo()->model()->index(1, 0));
+  }
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].Index, 1);
+  EXPECT_EQ(calls[0].Rect, (TRect{0, 0, 80, 13}));
+  EXPECT_EQ(calls[0].State, odSelected | odFocus) << "the current item of the open list";
+  EXPECT_EQ(list.pixelColor(20, 6), QColor(0, 128, 0));
+
+  combo->OnDrawItem = [](TWinControl*, int32_t, const TRect&, TOwnerDrawState) { throw std::runtime_error("x"); };
+  std::vector<std::string> reported;
+  platform::SetExceptionHandler([&](std::exception_ptr e) { reported.push_back(platform::ExceptionText(e)); });
+  combo->Widget()->grab();
+  EXPECT_EQ(reported, std::vector<std::string>{"x"}) << "a fault of the drawing is reported, not thrown on";
+  platform::SetExceptionHandler({});
+}
