@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStyleOptionViewItem>
+#include <QTest>
 
 #include <string>
 #include <vector>
 
 #include "platform/lcl/ComCtrls.h"
 #include "platform/lcl/Forms.h"
+#include "platform/lcl/Grids.h"
 #include "platform/lcl/StdCtrls.h"
 #include "platform/win/ExceptionRouting.h"
 #include "platform/win/qt/ModalLoop.h"
@@ -226,4 +228,48 @@ TEST_F(DialogControlsTest, AnOwnerDrawnComboDrawsItsItemsAndItsFaceThroughItsOwn
   combo->Widget()->grab();
   EXPECT_EQ(reported, std::vector<std::string>{"x"}) << "a fault of the drawing is reported, not thrown on";
   platform::SetExceptionHandler({});
+}
+
+TEST_F(DialogControlsTest, AStringGridKeepsItsFixedRowAsTheHeaderAndSelectsWholeRows) {
+  auto* grid = new TStringGrid(form);
+  grid->SetParent(form);
+  grid->SetBounds(0, 0, 300, 200);
+  grid->SetColCount(3);
+  grid->SetRowCount(2);
+  grid->SetFixedRows(1);
+  grid->SetOptions(goVertLine | goHorzLine | goRowSelect);
+  EXPECT_EQ(grid->RowCount(), 2);
+  grid->SetColWidths(1, 81);
+  EXPECT_EQ(grid->ColWidths(1), 81);
+  grid->SetCells(0, 0, "Symbol");
+  grid->SetRowCount(4);
+  for (int32_t r = 1; r < 4; ++r) grid->SetCells(1, r, std::to_string(r * 10));
+  EXPECT_EQ(grid->Cells(0, 0), "Symbol");
+  EXPECT_EQ(grid->Table()->horizontalHeaderItem(0)->text(), "Symbol") << "the fixed row is the header";
+  EXPECT_EQ(grid->Cells(1, 3), "30");
+  EXPECT_EQ(grid->Cells(2, 3), "") << "a cell never set";
+  EXPECT_EQ(grid->Cells(1, 4), "") << "outside the grid";
+  EXPECT_EQ(grid->Row(), -1);
+  grid->SetRow(0);
+  EXPECT_EQ(grid->Row(), -1) << "the fixed row cannot be current";
+  grid->SetRow(2);
+  EXPECT_EQ(grid->Row(), 2);
+  EXPECT_EQ(grid->Selection().Top, 2);
+  EXPECT_EQ(grid->Selection().Left, 0);
+  EXPECT_EQ(grid->Selection().Right, 2) << "the whole row";
+
+  int taps = 0;
+  grid->OnDblClick = [&](TObject*) { ++taps; };
+  harness::Settle();
+  QWidget* viewport = grid->Table()->viewport();
+  const QRect cell = grid->Table()->visualItemRect(grid->Table()->item(2, 1));
+  // A double tap as the window system delivers it: press, release, double-click, release.
+  QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, cell.center());
+  QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, cell.center());
+  QMouseEvent twice(QEvent::MouseButtonDblClick, cell.center(), viewport->mapToGlobal(cell.center()), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &twice);
+  QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, cell.center());
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(grid->Row(), 3);
 }
