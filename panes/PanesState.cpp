@@ -2,8 +2,10 @@
 
 #include "panes/table/model/TableSound.h"
 #include "panes/tree/model/ActivityTree.h"
+#include "platform/html/HtmlView.h"
 
 void ResetPanesState() {
   ResetTableSoundState();
   ResetNewActivityRequest();
+  platform::ResetHtmlState();
 }

@@ -7,6 +7,7 @@
 #include "panes/table/Qtable.h"
 #include "panes/text/MemoQuad.h"
 #include "panes/tree/ActivityQuad.h"
+#include "panes/web/HTMLQuad.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ void AddPaneCreators(TMainWindowCreators& Creators) {
   Creators.Panes[pkEXPLANATION] = ItemPane<TTextQuad>();
   Creators.Panes[pkNOTES] = ItemPane<TNotesQuad>();
   Creators.Panes[pkDRAWING] = ItemPane<TPictureQuad>();
+  Creators.Panes[pkWEB] = ItemPane<THTMLQuad>();
   Creators.NewTable = [](platform::HWND) { return NewItem<TEditTableDlg>(0); };
   Creators.NewDiagram = [](platform::HWND) { return NewItem<TEditDiagDlg>(); };
   Creators.EditTable = [](TComponent* Owner, TTable*& Table, int32_t ColumnIndex, uint8_t& ResultFlag) {

@@ -177,6 +177,7 @@ public:
   void SaveAsCommand() override { SaveResultsAs(); }
   void NewNotesCommand() override { NewNotesClick(this); }
   void AddPictureCommand() override { AddPictureFileClick(this); }
+  bool OpeningActivity() const override { return Opening; }
   int32_t QuadCount() const;
   // 1 .. QuadCount; any other index raises "Internal error -- bad index in getQuad".
   TPaneServices* GetQuad(int32_t Index) const;

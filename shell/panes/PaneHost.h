@@ -46,6 +46,8 @@ public:
   virtual void SaveAsCommand() {}
   virtual void AddPictureCommand() {}
   virtual void NewNotesCommand() {}
+  // While an activity is being opened (its panes then show no message boxes).
+  virtual bool OpeningActivity() const { return false; }
   // The activity list of a folder, and the folder it shows.
   virtual void FillActivityList(const std::string& /*Folder*/) {}
   virtual std::string CurrentFolder() const { return {}; }
