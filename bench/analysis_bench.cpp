@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
+#include <QPolygonF>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -21,9 +22,11 @@
 #include "analysis/fit/model/Refine.h"
 #include "analysis/graphs/Painting.h"
 #include "analysis/graphs/model/Scales.h"
+#include "analysis/area/model/AreaModel.h"
 #include "analysis/derivative/model/DerivMethods.h"
 #include "analysis/histogram/model/HistogramModel.h"
 #include "analysis/smoothing/model/SmoothMethods.h"
+#include "analysis/selection/model/Selection.h"
 #include "analysis/smoothing/model/SmoothWriteBack.h"
 #include "analysis/window/model/ColumnView.h"
 #include "data/measurement/MeasureColl.h"
@@ -31,6 +34,7 @@
 #include "data/tables/ColumnCollection.h"
 #include "data/tables/DerivedColumns.h"
 #include "data/tables/Table.h"
+#include "foundation/text/DisplayNumbers.h"
 
 namespace {
 
@@ -405,5 +409,159 @@ void BM_SetValueLoop(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SetValueLoop)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The area, selection and statistics tools on 50,000 rows:
+// - the area after an edge move (goal: within 1.5x of a plain loop that reads the same cells
+//   through TColumnCollection::Value and sums the trapezoids);
+// - one edge drag step: the edge moved, its edit, the area and the paint (goal: within 3x of
+//   that loop);
+// - Keep Odd on a table of its own rows (goal: within 2x of one TTable::DeleteRows of a block of
+//   25,000 rows);
+// - the statistics of 8 columns, uncached (goal: within 1.5x of eight plain two-pass loops).
+namespace {
+
+constexpr double AreaLow = 2.5, AreaHigh = 7.5;
+
+void BM_AreaAfterEdgeMove(benchmark::State& state) {
+  TColumnView view(*FitBench().table, 2, {}, {}, {});
+  for (auto _ : state) {
+    const double area = TrapezoidArea(view.Points(), AreaLow, AreaHigh);
+    benchmark::DoNotOptimize(FloatToDecimalsText(area, 6));
+  }
+}
+BENCHMARK(BM_AreaAfterEdgeMove)->Unit(benchmark::kMillisecond);
+
+void BM_PlainTrapezoids(benchmark::State& state) {
+  TColumnCollection& cols = *FitBench().table->Columns;
+  for (auto _ : state) {
+    double area = 0, x0 = 0, y0 = 0;
+    bool started = false;
+    for (int32_t r = 1; r <= Rows; ++r) {
+      uint8_t sx = 0, sy = 0;
+      const double x = cols.Value(1, r, sx, CurrentMeasurement(), -1, CurrentTimeBase);
+      const double y = cols.Value(2, r, sy, CurrentMeasurement(), -1, CurrentTimeBase);
+      if (sx != 0 || sy != 0 || x < AreaLow || x > AreaHigh) continue;
+      if (started) area += std::fabs(x - x0) * (y + y0) / 2;
+      x0 = x;
+      y0 = y;
+      started = true;
+    }
+    benchmark::DoNotOptimize(area);
+  }
+}
+BENCHMARK(BM_PlainTrapezoids)->Unit(benchmark::kMillisecond);
+
+void BM_EdgeDragStep(benchmark::State& state) {
+  TColumnView view(*FitBench().table, 2, {}, {}, {});
+  const TScales s = ComputeScales(0, 10, 0, 5, Width, Height);
+  QImage image(Width, Height, QImage::Format_RGB32), picture(Width, Height, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  TSelectionEdges edges;
+  SetSelectionX(view.Points(), AreaLow, AreaHigh, edges);
+  int32_t step = 0;
+  for (auto _ : state) {
+    // The graph moves the edge and the window then sums the area, each over the view's points.
+    MoveEdge(view.Points(), AreaHigh - 0.01 * (++step % 50), edges.Begin, edges);
+    benchmark::DoNotOptimize(FloatToDecimalsText(edges.End.X, 2));
+    const double area = TrapezoidArea(view.Points(), edges.Begin.X, edges.End.X);
+    benchmark::DoNotOptimize(FloatToDecimalsText(area, 6));
+    // While the stylus is down the shading is not drawn: the cached picture and the two edges.
+    QPainter painter(&image);
+    painter.drawImage(0, 0, picture);
+    painter.setPen(Qt::red);
+    for (const TEdge& e : {edges.Begin, edges.End}) painter.drawLine(s.XToPixel(e.X), 0, s.XToPixel(e.X), Height);
+  }
+}
+BENCHMARK(BM_EdgeDragStep)->Unit(benchmark::kMillisecond);
+
+void BM_KeepOdd(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto table = ReplaceTable();
+    state.ResumeTiming();
+    const TPointSet picked = BulkPoints(TBulk::Odd, Rows);
+    table->DeleteRowRanges(DeletionRanges(std::vector<int32_t>(picked.begin(), picked.end()), Rows, true));
+    benchmark::DoNotOptimize(table->Columns->RowCount());
+    state.PauseTiming();
+    table.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_KeepOdd)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteBlock(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto table = ReplaceTable();
+    state.ResumeTiming();
+    table->DeleteRows(1, Rows / 2, 1, true);
+    benchmark::DoNotOptimize(table->Columns->RowCount());
+    state.PauseTiming();
+    table.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DeleteBlock)->Unit(benchmark::kMillisecond);
+
+// Eight value lists of 50,000 rows.
+TTable& StatisticsTable() {
+  static std::unique_ptr<TTable> table = [] {
+    auto cols = std::make_unique<TColumnCollection>(10, 5, Rows);
+    uint64_t state = 13;
+    for (int32_t i = 1; i <= 8; ++i) {
+      auto c = std::make_unique<TColumnType>("c" + std::to_string(i), "",
+                                             std::make_unique<TChanDescription>(ChanKind::ValueList, 0, "", nullptr), 3,
+                                             0.0, 1.0, 1, 1, 1, 0, 0, 0, false, false, false, i == 1 ? AxisX : AxisY1, 1, 0);
+      for (int32_t r = 1; r <= Rows; ++r) c->Values->SetValue(r, ValueStatus::Valid, 100 * Uniform(state) - 20);
+      cols->InsertColumn(std::move(c));
+    }
+    return std::make_unique<TTable>("S", std::move(cols), true, false, false, false, 0, nullptr);
+  }();
+  return *table;
+}
+
+// The figures the statistics grid shows, without its texts.
+void BM_StatisticsOfEightColumns(benchmark::State& state) {
+  TTable& table = StatisticsTable();
+  for (auto _ : state) {
+    for (int32_t i = 1; i <= 8; ++i) {
+      table.Columns->Column(i - 1)->StatisticsValid = false;
+      TColumnStatistics s;
+      table.Columns->ColumnStatistics(i, CurrentMeasurement(), -1, nullptr, s);
+      benchmark::DoNotOptimize(s.StdDevSample);
+    }
+  }
+}
+BENCHMARK(BM_StatisticsOfEightColumns)->Unit(benchmark::kMillisecond);
+
+void BM_PlainTwoPassStatistics(benchmark::State& state) {
+  TColumnCollection& cols = *StatisticsTable().Columns;
+  for (auto _ : state) {
+    for (int32_t c = 1; c <= 8; ++c) {
+      double sum = 0, minimum = INFINITY, maximum = -INFINITY;
+      int32_t n = 0;
+      for (int32_t r = 1; r <= Rows; ++r) {
+        uint8_t status = 0;
+        const double v = cols.Value(c, r, status, CurrentMeasurement(), -1, CurrentTimeBase);
+        if (status != 0) continue;
+        sum += v;
+        minimum = std::min(minimum, v);
+        maximum = std::max(maximum, v);
+        ++n;
+      }
+      const double mean = sum / n;
+      double squares = 0;
+      for (int32_t r = 1; r <= Rows; ++r) {
+        uint8_t status = 0;
+        const double v = cols.Value(c, r, status, CurrentMeasurement(), -1, CurrentTimeBase);
+        if (status == 0) squares += (v - mean) * (v - mean);
+      }
+      benchmark::DoNotOptimize(std::sqrt(squares / n) + std::sqrt(squares / (n - 1)) + minimum + maximum);
+    }
+  }
+}
+BENCHMARK(BM_PlainTwoPassStatistics)->Unit(benchmark::kMillisecond);
 
 }  // namespace

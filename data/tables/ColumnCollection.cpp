@@ -1024,6 +1024,7 @@ void TColumnCollection::ColumnStatistics(int32_t Position, tMeasureColl* Measure
     Stats = c->Statistics;
     return;
   }
+  // The selected rows, or without a selection every row.
   std::vector<int32_t> rows;
   if (Selection) {
     int32_t last = 0;
@@ -1033,18 +1034,19 @@ void TColumnCollection::ColumnStatistics(int32_t Position, tMeasureColl* Measure
         last = row;
       }
     });
-  } else {
-    const int32_t n = RowCount();
-    rows.reserve(static_cast<size_t>(std::max(n, 0)));
-    for (int32_t r = 1; r <= n; ++r) rows.push_back(r);
   }
+  const int32_t n = RowCount();
   TColumnStatistics s;
   auto each = [&](auto&& use) {
-    for (const int32_t r : rows) {
+    auto at = [&](int32_t r) {
       uint8_t status = 0;
       const double v = Value(Position, r, status, Measurement, Run, CurrentTimeBase);
       if (status == ValueStatus::Valid) use(v);
-    }
+    };
+    if (Selection)
+      for (const int32_t r : rows) at(r);
+    else
+      for (int32_t r = 1; r <= n; ++r) at(r);
   };
   each([&](double v) {
     if (s.Count == 0 || v > s.Maximum) s.Maximum = v;

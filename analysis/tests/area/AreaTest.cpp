@@ -7,6 +7,7 @@
 
 #include "analysis/area/AreaWindowU.h"
 #include "analysis/area/model/AreaModel.h"
+#include "analysis/tests/ReferenceNumbers.h"
 #include "analysis/tests/window/WindowFixture.h"
 #include "platform/win/qt/DeviceScreen.h"
 
@@ -90,6 +91,16 @@ TEST_F(AreaWindowTest, ShadedAboveAndBelowTheAxis) {
     EXPECT_TRUE(harness::MatchesGolden(platform::DeviceScreen::Instance().Grab(),
                                        std::filesystem::path(KESTO_TEST_DATA) / "golden", "area-shaded"));
   });
+}
+
+// Against numpy's trapezoids over the stretch (reference/gen_area.py).
+TEST(AreaModel, AgreesWithNumpysTrapezoids) {
+  const auto lines = ReadReferenceNumbers("area-reference.txt");
+  ASSERT_GT(lines.size(), 1000u);
+  std::vector<TRowPoint> points;
+  for (size_t i = 1; i < lines.size(); ++i) points.push_back({true, lines[i][0], true, lines[i][1]});
+  const double want = lines[0][2];
+  EXPECT_NEAR(TrapezoidArea(points, lines[0][0], lines[0][1]), want, 1e-12 * std::fabs(want));
 }
 
 }  // namespace

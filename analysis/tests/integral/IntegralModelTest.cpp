@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/integral/model/IntegralModel.h"
+#include "analysis/tests/ReferenceNumbers.h"
 #include "analysis/window/model/ColumnView.h"
 #include "analysis/window/model/Results.h"
 #include "data/processes/FilterProcess.h"
@@ -49,6 +50,25 @@ TEST_F(IntegralModelTest, KeptColumnFollowsTheCurveOnEitherAxis) {
   for (int32_t row = 1; row <= 4; ++row) {
     ASSERT_TRUE(p.HasPointForRow(row));
     EXPECT_DOUBLE_EQ(ValueOf(*t.Columns, 3, row), p.ResultForRow(row)) << row;
+  }
+}
+
+// Against scipy's cumulative trapezoids (reference/gen_integral_statistics.py).
+TEST_F(IntegralModelTest, AgreesWithScipysCumulativeTrapezoids) {
+  const auto lines = ReadReferenceNumbers("integral-statistics-reference.txt");
+  ASSERT_GT(lines.size(), 1000u);
+  std::vector<double> x, y;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    x.push_back(lines[i][0]);
+    y.push_back(lines[i][1]);
+  }
+  TTable& t = Make(x, y);
+  tintegral p;
+  ASSERT_TRUE(RunIntegral(TColumnView(t, 2, {}, {}, {}), p, 0));
+  ASSERT_EQ(p.OutputCount(), static_cast<int32_t>(x.size()));
+  for (int32_t i = 1; i <= p.OutputCount(); ++i) {
+    const double want = lines[static_cast<size_t>(i)][2];
+    EXPECT_NEAR(p.OutputY.Value(i), want, 1e-12 * std::fabs(want)) << i;
   }
 }
 

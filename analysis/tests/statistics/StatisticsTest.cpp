@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "analysis/statistics/StatDialogU.h"
+#include "analysis/tests/ReferenceNumbers.h"
 #include "analysis/tests/window/WindowFixture.h"
 #include "foundation/conversion/NumberText.h"
 
@@ -85,6 +86,22 @@ TEST_F(StatisticsTest, DialogSizeFollowsTheGrid) {
     w->SetModalResult(mrOk);
   });
   ExecuteDialog(w);
+}
+
+// Mean and both deviations against numpy's (reference/gen_integral_statistics.py).
+TEST_F(StatisticsTest, AgreesWithNumpy) {
+  const auto lines = ReadReferenceNumbers("integral-statistics-reference.txt");
+  ASSERT_GT(lines.size(), 1000u);
+  std::vector<double> y;
+  for (size_t i = 1; i < lines.size(); ++i) y.push_back(lines[i][1]);
+  std::vector<double> x(y.size());
+  for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<double>(i);
+  TTable& t = Make(x, {{"y", y}});
+  TColumnStatistics s;
+  t.Columns->ColumnStatistics(2, CurrentMeasurement(), -1, nullptr, s);
+  EXPECT_NEAR(s.Mean, lines[0][0], 1e-12 * lines[0][0]);
+  EXPECT_NEAR(s.StdDevPopulation, lines[0][1], 1e-12 * lines[0][1]);
+  EXPECT_NEAR(s.StdDevSample, lines[0][2], 1e-12 * lines[0][2]);
 }
 
 }  // namespace

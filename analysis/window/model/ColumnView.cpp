@@ -66,10 +66,23 @@ bool TColumnView::RowXY(int32_t Position, double& XValue, double& YValue, int32_
 std::vector<TRowPoint> TColumnView::Points(int32_t Column) const {
   const int32_t n = RowCount();
   std::vector<TRowPoint> points(static_cast<size_t>(n > 0 ? n : 0));
+  // RowX and RowY for every position, with what they look up once.
+  TColumnCollection& columns = *Table.Columns;
+  if (XColumnNo < 1 || XColumnNo > columns.Count) return points;
+  const int32_t c = Column < 0 ? DataColumn : Column;
+  const bool hasY = c >= 1 && c <= columns.Count;
+  const TViewWindow& yWindow = hasY ? YWindow(c) : Y;
+  tMeasureColl* const run = CurrentMeasurement();
   for (int32_t p = 1; p <= n; ++p) {
     TRowPoint& point = points[static_cast<size_t>(p) - 1];
-    point.XOk = RowX(p, point.X);
-    point.YOk = point.XOk && RowY(p, point.Y, Column);
+    const int32_t row = DataRow(p);
+    if (row < 1) continue;
+    uint8_t status = 0;
+    point.X = columns.Value(XColumnNo, row, status, run, -1, CurrentTimeBase);
+    point.XOk = CellPasses(status, point.X, X);
+    if (!point.XOk || !hasY) continue;
+    point.Y = columns.Value(c, row, status, run, -1, CurrentTimeBase);
+    point.YOk = CellPasses(status, point.Y, yWindow);
   }
   return points;
 }
