@@ -271,12 +271,14 @@ TCurveFrame TDiagramPicture::Frame(uint8_t AxisRole) const {
 void TDiagramPicture::DrawMessage(Canvas& C, const std::string& S) {
   const int32_t w = C.Width(), h = C.Height();
   const QRect r(w / 10, h / 10, w - 2 * (w / 10), h - 2 * (h / 10));
-  QPainter& p = C.Painter();
-  p.save();
-  const TColor navy = PaletteColor(1);
-  p.setPen(QColor(navy & 0xFF, (navy >> 8) & 0xFF, (navy >> 16) & 0xFF));
-  p.drawText(r, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap, QString::fromStdString(S));
-  p.restore();
+  const unsigned format = platform::DT_CENTER | platform::DT_WORDBREAK | platform::DT_NOPREFIX;
+  QRect measured = r;
+  C.DrawText(measured, S, format | platform::DT_CALCRECT);
+  QRect at = r;
+  at.setTop(r.top() + std::max(0, (r.height() - measured.height()) / 2));
+  C.SetTextColor(PaletteColor(1));
+  C.SetBkMode(platform::TRANSPARENT);
+  C.DrawText(at, S, format);
 }
 
 void TDiagramPicture::DrawDiagram(Canvas& C) {

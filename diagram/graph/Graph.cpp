@@ -330,32 +330,27 @@ void TGraph::Paint() {
     const double y = ScanAt.Kind == ScanTableRow ? v.ToLeft(ScanAt.Y) : ScanAt.Y;
     if (v.Contains(ScanAt.X, y, ScanAt.YMissing != 0)) {
       const TDiagramMapping& m = Picture.Mapping;
-      QPainter& p = c->Painter();
-      p.save();
-      QPen pen(QColor(0, 0, 255));
-      pen.setStyle(Qt::DashLine);
-      p.setPen(pen);
+      c->SetPen(platform::LogPen{platform::PS_DASH, 1, platform::RGB(0, 0, 255)});
       const int px = m.XToPixel(ScanAt.X);
-      p.drawLine(px, m.YToPixel(v.YMin), px, m.YToPixel(v.YMax));
-      if (!ScanAt.YMissing) p.drawLine(m.XToPixel(v.XMin), m.YToPixel(y), m.XToPixel(v.XMax), m.YToPixel(y));
-      p.restore();
+      c->MoveTo(px, m.YToPixel(v.YMin));
+      c->LineTo(px, m.YToPixel(v.YMax));
+      if (!ScanAt.YMissing) {
+        c->MoveTo(m.XToPixel(v.XMin), m.YToPixel(y));
+        c->LineTo(m.XToPixel(v.XMax), m.YToPixel(y));
+      }
     }
   }
   if (ZoomDrag && !Picture.SensorsMissing) {
-    // The zoom rectangle as an overlay: inverted, dashed.
+    // The zoom rectangle, inverted: from the anchor's pixel to the corner's, both included.
     const TDiagramMapping& m = Picture.Mapping;
     const int x1 = m.XToPixel(ZoomDrag->X1), y1 = m.YToPixel(ZoomDrag->Y1);
     const int x2 = m.XToPixel(ZoomDrag->X2), y2 = m.YToPixel(ZoomDrag->Y2);
     if (x1 != x2 || y1 != y2) {
-      QPainter& p = c->Painter();
-      p.save();
-      p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-      QPen pen(Qt::white);
-      pen.setStyle(Qt::DashLine);
-      p.setPen(pen);
-      p.setBrush(Qt::NoBrush);
-      p.drawRect(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2))));
-      p.restore();
+      const int previous = c->SetROP2(platform::R2_XORPEN);
+      c->SetPen(platform::LogPen{platform::PS_SOLID, 1, platform::RGB(255, 255, 255)});
+      c->SetBrush(platform::LogBrush{platform::BS_NULL, 0});
+      c->Rectangle(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1);
+      c->SetROP2(previous);
     }
   }
 }

@@ -139,10 +139,14 @@ void Canvas::Rectangle(int left, int top, int right, int bottom) {
   if (penValue_.style == PS_NULL) return;
   const int w = std::max(1, penValue_.width);
   const QColor c = ColorOf(penValue_.color);
-  painter_.fillRect(QRect(left, top, outer.width(), std::min(w, outer.height())), c);
-  painter_.fillRect(QRect(left, bottom - w, outer.width(), std::min(w, outer.height())), c);
-  painter_.fillRect(QRect(left, top, std::min(w, outer.width()), outer.height()), c);
-  painter_.fillRect(QRect(right - w, top, std::min(w, outer.width()), outer.height()), c);
+  // Each pixel of the frame once, so that an exclusive-or frame drawn twice leaves nothing.
+  const QRect frame[] = {QRect(left, top, outer.width(), std::min(w, outer.height())),
+                         QRect(left, bottom - w, outer.width(), std::min(w, outer.height())),
+                         QRect(left, top, std::min(w, outer.width()), outer.height()),
+                         QRect(right - w, top, std::min(w, outer.width()), outer.height())};
+  QRegion region;
+  for (const QRect& r : frame) region += r;
+  for (const QRect& r : region) painter_.fillRect(r, c);
 }
 
 void Canvas::Ellipse(int left, int top, int right, int bottom) {
@@ -180,11 +184,61 @@ QFont Canvas::Font() const {
   return font;
 }
 
+int Canvas::SetROP2(int mode) {
+  if (mode != R2_COPYPEN && mode != R2_XORPEN) return 0;
+  const int previous = rop_;
+  rop_ = mode;
+  if (painter_.isActive())
+    painter_.setCompositionMode(mode == R2_XORPEN ? QPainter::RasterOp_SourceXorDestination
+                                                  : QPainter::CompositionMode_SourceOver);
+  return previous;
+}
+
+int Canvas::SetTextAlign(int align) {
+  const int previous = textAlign_;
+  textAlign_ = align;
+  return previous;
+}
+
+int Canvas::DrawText(QRect& rect, std::string_view text, unsigned format) {
+  if (!painter_.isActive()) return 0;
+  const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  int flags = (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+  if (format & DT_SINGLELINE)
+    flags |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+  else
+    flags |= Qt::AlignTop;
+  if (format & DT_WORDBREAK) flags |= Qt::TextWordWrap;
+  if (format & DT_SINGLELINE) flags |= Qt::TextSingleLine;
+  if (!(format & DT_NOPREFIX)) flags |= Qt::TextShowMnemonic;
+  const QFont font = Font();
+  painter_.setFont(font);
+  const QRect bounds = QFontMetrics(font).boundingRect(rect, flags, s);
+  if (format & DT_CALCRECT) {
+    rect.setWidth(bounds.width());
+    rect.setHeight(bounds.height());
+    return bounds.height();
+  }
+  if (bkMode_ == OPAQUE) painter_.fillRect(bounds.intersected(rect), ColorOf(bkColor_));
+  painter_.setPen(ColorOf(textColor_));
+  painter_.drawText(rect, flags, s);
+  return bounds.height();
+}
+
 bool Canvas::TextOut(int x, int y, std::string_view text) {
   if (!painter_.isActive()) return false;
   const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   const QFont font = Font();
   const QFontMetrics metrics(font);
+  const int horizontal = textAlign_ & TA_CENTER;
+  if (horizontal == TA_CENTER)
+    x -= metrics.horizontalAdvance(s) / 2;
+  else if (horizontal == TA_RIGHT)
+    x -= metrics.horizontalAdvance(s);
+  if ((textAlign_ & TA_BASELINE) == TA_BASELINE)
+    y -= metrics.ascent();
+  else if (textAlign_ & TA_BOTTOM)
+    y -= metrics.height();
   if (bkMode_ == OPAQUE) painter_.fillRect(QRect(x, y, metrics.horizontalAdvance(s), metrics.height()), ColorOf(bkColor_));
   painter_.setFont(font);
   painter_.setPen(ColorOf(textColor_));

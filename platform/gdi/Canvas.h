@@ -17,6 +17,31 @@ namespace platform {
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
+// Pen modes: the pen's colour replaces the pixels, or is combined with them by exclusive or
+// (drawn twice, a figure leaves the picture as it was).
+constexpr int R2_XORPEN = 7;
+constexpr int R2_COPYPEN = 13;
+
+// Text alignment of TextOut: the point is the text's left, right or centre, and its top, bottom
+// or base line.
+constexpr int TA_LEFT = 0;
+constexpr int TA_RIGHT = 2;
+constexpr int TA_CENTER = 6;
+constexpr int TA_TOP = 0;
+constexpr int TA_BOTTOM = 8;
+constexpr int TA_BASELINE = 24;
+
+// DrawText's format.
+constexpr unsigned DT_LEFT = 0x0;
+constexpr unsigned DT_CENTER = 0x1;
+constexpr unsigned DT_RIGHT = 0x2;
+constexpr unsigned DT_VCENTER = 0x4;
+constexpr unsigned DT_BOTTOM = 0x8;
+constexpr unsigned DT_WORDBREAK = 0x10;
+constexpr unsigned DT_SINGLELINE = 0x20;
+constexpr unsigned DT_CALCRECT = 0x400;
+constexpr unsigned DT_NOPREFIX = 0x800;
+
 class Canvas : public DeviceContext {
 public:
   // Draws on the device from construction to destruction.
@@ -56,9 +81,23 @@ public:
   void SetPixel(int x, int y, TColor color);
   TColor GetPixel(int x, int y) const;
 
-  // UTF-8 text with its cell's top left at (x, y), in the selected font and the text colour;
-  // the cell is filled with the background colour first when the mode is OPAQUE.
+  // R2_COPYPEN (the default) or R2_XORPEN for lines, figures, fills and text; answers the
+  // previous mode, 0 for a mode it does not know (nothing changes then).
+  int SetROP2(int mode);
+  int GetROP2() const { return rop_; }
+  // TA_ flags for TextOut; answers the previous ones.
+  int SetTextAlign(int align);
+
+  // UTF-8 text placed at (x, y) by the text alignment (default: the cell's top left), in the
+  // selected font and the text colour; the cell is filled with the background colour first when
+  // the mode is OPAQUE.
   bool TextOut(int x, int y, std::string_view text);
+  // UTF-8 text inside rect by the DT_ format: aligned left, right or centred, at the top, the
+  // bottom or the middle (the last two with DT_SINGLELINE), broken between words with
+  // DT_WORDBREAK, "&" marking the next character unless DT_NOPREFIX ("&&" is "&"). With
+  // DT_CALCRECT nothing is drawn and rect's right and bottom take the text's extent. Answers
+  // the text's height.
+  int DrawText(QRect& rect, std::string_view text, unsigned format);
   QSize TextExtent(std::string_view text) const;
   QFont Font() const;
 
@@ -89,6 +128,8 @@ private:
   TColor textColor_ = 0;
   TColor bkColor_ = 0xFFFFFF;
   int bkMode_ = OPAQUE;
+  int rop_ = R2_COPYPEN;
+  int textAlign_ = TA_LEFT | TA_TOP;
   bool clipped_ = false;
   QRegion clip_;
 };

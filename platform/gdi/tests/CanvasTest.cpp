@@ -129,3 +129,95 @@ TEST(Canvas, TextSitsInItsCellWhichAnOpaqueBackgroundFills) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Canvas, AnExclusiveOrFigureDrawnTwiceLeavesThePictureAsItWas) {
+  QImage image(12, 10, QImage::Format_RGB32);
+  image.fill(QColor(231, 238, 246));
+  const QImage before = image.copy();
+  {
+    Canvas c(&image);
+    EXPECT_EQ(c.SetROP2(R2_XORPEN), R2_COPYPEN);
+    EXPECT_EQ(c.SetROP2(99), 0);
+    c.SetPen(LogPen{PS_SOLID, 1, RGB(255, 255, 255)});
+    c.SetBrush(LogBrush{BS_NULL, 0});
+    c.Rectangle(1, 1, 9, 8);
+    c.MoveTo(0, 9);
+    c.LineTo(11, 9);
+  }
+  EXPECT_EQ(image.pixel(1, 1) & 0xFFFFFF, 0x181109u);  // every channel inverted, corners once
+  EXPECT_EQ(image.pixel(8, 7) & 0xFFFFFF, 0x181109u);
+  EXPECT_EQ(image.pixel(4, 4) & 0xFFFFFF, before.pixel(4, 4) & 0xFFFFFF);
+  {
+    Canvas c(&image);
+    c.SetROP2(R2_XORPEN);
+    c.SetPen(LogPen{PS_SOLID, 1, RGB(255, 255, 255)});
+    c.SetBrush(LogBrush{BS_NULL, 0});
+    c.Rectangle(1, 1, 9, 8);
+    c.MoveTo(0, 9);
+    c.LineTo(11, 9);
+    EXPECT_EQ(c.SetROP2(R2_COPYPEN), R2_XORPEN);
+  }
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ASSERT_EQ(image.pixel(x, y) & 0xFFFFFF, before.pixel(x, y) & 0xFFFFFF);
+}
+
+// The leftmost and rightmost dark columns of an image.
+std::pair<int, int> InkColumns(const QImage& I) {
+  int lo = I.width(), hi = -1;
+  for (int y = 0; y < I.height(); ++y)
+    for (int x = 0; x < I.width(); ++x)
+      if (qGray(I.pixel(x, y)) < 128) {
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+      }
+  return {lo, hi};
+}
+
+TEST(Canvas, TextIsAlignedMeasuredAndBrokenBetweenWords) {
+  const std::string word = "Wide";
+  struct Case {
+    int Align;
+    int Expect;  // where the ink is, relative to x = 50: 1 right of it, -1 left of it, 0 around it
+  } cases[] = {{TA_LEFT, 1}, {TA_RIGHT, -1}, {TA_CENTER, 0}};
+  for (const Case& k : cases) {
+    QImage image = White(100, 30);
+    {
+      Canvas c(&image);
+      c.SetBkMode(TRANSPARENT);
+      c.SetTextAlign(k.Align);
+      c.TextOut(50, 5, word);
+    }
+    const auto [lo, hi] = InkColumns(image);
+    if (k.Expect > 0) {
+      EXPECT_GE(lo, 50);
+    } else if (k.Expect < 0) {
+      EXPECT_LE(hi, 50);
+    } else {
+      EXPECT_TRUE(lo < 50 && hi > 50);
+    }
+  }
+  QImage image = White(120, 80);
+  Canvas c(&image);
+  QRect one(0, 0, 120, 80);
+  const int line = c.DrawText(one, "a b", DT_CALCRECT | DT_NOPREFIX);
+  EXPECT_GT(line, 0);
+  EXPECT_EQ(one.height(), line);
+  EXPECT_LT(one.width(), 120);
+  QRect wrapped(0, 0, 60, 80);
+  EXPECT_GE(c.DrawText(wrapped, "several words that cannot fit on one line", DT_CALCRECT | DT_WORDBREAK), 3 * line);
+  // "&&" is one "&" unless prefixes are off; "&x" is x.
+  QRect amp(0, 0, 120, 80), plain(0, 0, 120, 80);
+  c.DrawText(amp, "a&&b", DT_CALCRECT);
+  c.DrawText(plain, "a&&b", DT_CALCRECT | DT_NOPREFIX);
+  EXPECT_LT(amp.width(), plain.width());
+  QRect centred(0, 0, 120, 40);
+  c.SetBkMode(TRANSPARENT);
+  c.DrawText(centred, "mid", DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  c.Painter().end();
+  const auto [lo, hi] = InkColumns(image);
+  EXPECT_NEAR((lo + hi) / 2.0, 60, 3);
+}
+
+}  // namespace
