@@ -20,6 +20,8 @@
 #include "platform/gdi/QtFontServices.h"
 #include "platform/win/Window.h"
 #include "platform/win/qt/Application.h"
+#include "platform/win/qt/Capture.h"
+#include "platform/win/qt/Cursors.h"
 #include "platform/win/qt/DeviceScreen.h"
 #include "platform/win/qt/InputState.h"
 #include "platform/win/qt/ModalLoop.h"
@@ -49,6 +51,13 @@ public:
     // The reset between tests unhooks the pump: it is hooked again each time.
     static const bool kept = (KeepInstalled([] { platform::InstallMessagePump(); }), true);
     (void)kept;
+    // The cursor shown and the stylus's holder are program-wide.
+    static const bool reset = (AlsoReset([] {
+                                 platform::SetCursor(platform::LoadCursor(platform::ArrowCursorName));
+                                 platform::ReleaseCapture();
+                               }),
+                               true);
+    (void)reset;
   }
   void TearDown() override {
     platform::DeviceScreen::Destroy();

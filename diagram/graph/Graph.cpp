@@ -9,6 +9,7 @@
 #include "data/tables/TabDiagColl.h"
 #include "data/tables/Table.h"
 #include "data/tables/TableNotices.h"
+#include "diagram/graph/GraphPictures.h"
 #include "diagram/graph/model/GraphMenuRules.h"
 #include "diagram/graph/model/ViewState.h"
 #include "panes/table/model/ScanPosition.h"
@@ -32,9 +33,13 @@ constexpr int VkShift = 0x10;
 constexpr int VkControl = 0x11;
 bool KeyHeld(int Key) { return (platform::GetAsyncKeyState(Key) & 0x8000) != 0; }
 
-// The size of the pan arrows and of the tool buttons' pictures.
-constexpr int ArrowSize = 13;
-constexpr int ButtonSize = 18;
+// A flat button's picture, the button 2 pixels wider and higher.
+void SetGlyph(TSpeedButton* B, const QImage& Picture) {
+  TBitmap glyph;
+  glyph.SetImage(Picture);
+  B->SetGlyph(&glyph);
+  B->SetBounds(B->Left(), B->Top(), Picture.width() + 2, Picture.height() + 2);
+}
 
 // The table an item stands for: the item itself, or the activity's table for the source of a
 // temporary element (made on the spot when the activity has none).
@@ -130,28 +135,31 @@ void TGraph::SetUp() {
   PanTimer->SetEnabled(false);
   PanTimer->SetInterval(50);
   PanTimer->SetOnTimer([this](TObject* s) { PanTimerTick(s); });
-  auto arrow = [this](TPaintBox*& Box, const char* Name) {
-    Box = new TPaintBox(this);
+  RegisterGraphCursors();
+  ScanCursor = platform::LoadCursor("ScanCursor");
+  ZoomCursor = platform::LoadCursor("KestoZoomCursor");
+  PredictCursor = platform::LoadCursor("PredictCursor");
+  auto arrow = [this](TImage*& Box, const char* Name, TArrowPicture Picture) {
+    Box = new TImage(this);
     Box->SetName(Name);
     Box->SetParent(this);
-    Box->SetBounds(0, 0, ArrowSize, ArrowSize);
-    Box->OnPaint = [this](TObject* s) { PaintArrow(s); };
+    Box->SetPicture(ArrowPicture(Picture));
     Box->OnClick = [this, &Box](TObject*) { PanClick(Box); };
     Box->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { PanArrowDown(s, b, sh, x, y); };
     Box->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { PanArrowUp(s, b, sh, x, y); };
     Box->SetVisible(false);
   };
-  arrow(PanUp, "PanUp");
-  arrow(PanDown, "PanDown");
-  arrow(PanLeft, "PanLeft");
-  arrow(PanRight, "PanRight");
+  arrow(PanUp, "PanUp", TArrowPicture::Up);
+  arrow(PanDown, "PanDown", TArrowPicture::Down);
+  arrow(PanLeft, "PanLeft", TArrowPicture::Left);
+  arrow(PanRight, "PanRight", TArrowPicture::Right);
   GridButton = new TSpeedButton(this);
   GridButton->SetName("GridButton");
   GridButton->SetParent(this);
   GridButton->SetFlat(true);
   GridButton->GroupIndex = 1;
   GridButton->AllowAllUp = true;
-  GridButton->SetCaption("#");
+  SetGlyph(GridButton, GridPicture());
   GridButton->SetDown(Table && Table->Grid);
   GridButton->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) {
     if (!Table) return;
@@ -160,18 +168,17 @@ void TGraph::SetUp() {
     Modified = true;
     Redraw();
   };
-  auto tool = [this](TSpeedButton*& B, const char* Name, const char* Caption) {
+  auto tool = [this](TSpeedButton*& B, const char* Name, const QImage& Picture) {
     B = new TSpeedButton(this);
     B->SetName(Name);
     B->SetParent(this);
     B->SetFlat(true);
-    B->SetCaption(Caption);
-    B->SetBounds(0, 0, ButtonSize, ButtonSize);
+    SetGlyph(B, Picture);
     B->SetVisible(false);
     ToolButtons.push_back(B);
   };
-  tool(ZoomButton, "toolZoom", "-");
-  tool(ShowDataButton, "toolShowData", "+");
+  tool(ZoomButton, "toolZoom", ZoomOutPicture());
+  tool(ShowDataButton, "toolShowData", ShowAllPicture());
   ReadOut = new TShowWindow(this, Table);
   ReadOut->SetParent(this);
   if (DiagramScanMark()) ReadOut->ChangeState(ReadOutColumns, 0);
@@ -204,14 +211,22 @@ void TGraph::RebuildBuffer() {
   if (Buffer.width() != w || Buffer.height() != h) Buffer = QImage(w, h, QImage::Format_RGB32);
   BufferDirty = true;
   const int dx = w / 10, dy = h / 10;
-  PanUp->SetBounds(0, dy, ArrowSize, ArrowSize);
-  PanDown->SetBounds(0, h - dy - ArrowSize, ArrowSize, ArrowSize);
-  PanLeft->SetBounds(dx, h - ArrowSize, ArrowSize, ArrowSize);
-  PanRight->SetBounds(w - dx - ArrowSize, h - ArrowSize, ArrowSize, ArrowSize);
   ReadOut->SetBounds(Width() - ReadOut->Width(), 0, ReadOut->Width(), ReadOut->Height());
-  GridButton->SetBounds(0, h - ButtonSize, ButtonSize, ButtonSize);
-  ZoomButton->SetBounds(w - ButtonSize, h - ButtonSize, ButtonSize, ButtonSize);
-  ShowDataButton->SetBounds(w - ButtonSize, h - ButtonSize, ButtonSize, ButtonSize);
+  PanUp->SetLeft(0);
+  PanUp->SetTop(dy);
+  PanDown->SetLeft(0);
+  PanDown->SetTop(h - dy - PanDown->Height());
+  PanLeft->SetLeft(dx);
+  PanLeft->SetTop(h - PanLeft->Height());
+  PanRight->SetLeft(w - dx - PanRight->Width());
+  PanRight->SetTop(h - PanLeft->Height());
+  // The buttons' places (the control's resize step).
+  GridButton->SetLeft(0);
+  GridButton->SetTop(h - GridButton->Height() - 1);
+  for (TSpeedButton* b : {ZoomButton, ShowDataButton}) {
+    b->SetLeft(w - b->Width());
+    b->SetTop(h - b->Height());
+  }
   Invalidate();
 }
 
@@ -228,7 +243,7 @@ void TGraph::ForgetTable() {
   SensorsMissing = true;
   MissingSensorsText.clear();
   SetTexts();
-  for (TPaintBox* a : {PanLeft, PanRight, PanUp, PanDown}) a->SetVisible(false);
+  for (TImage* a : {PanLeft, PanRight, PanUp, PanDown}) a->SetVisible(false);
   Tools.clear();
   ToolsChanged();
   ShowToolButtons();
@@ -442,7 +457,7 @@ void TGraph::UpdatePanArrows() {
   if (pressedArrow_ && !pressedArrow_->Visible()) PanTimer->SetEnabled(false);
 }
 
-void TGraph::PanClick(TPaintBox* Arrow) {
+void TGraph::PanClick(TImage* Arrow) {
   if (!Arrow || !Table) return;
   TPanDirection d = TPanDirection::Left;
   if (Arrow == PanRight) d = TPanDirection::Right;
@@ -454,7 +469,8 @@ void TGraph::PanClick(TPaintBox* Arrow) {
 
 void TGraph::PanArrowDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int, int) {
   if (Button != mbLeft) return;
-  pressedArrow_ = dynamic_cast<TPaintBox*>(Sender);
+  cursorAtPress_ = platform::SetCursor(platform::LoadCursor(platform::ArrowCursorName));
+  pressedArrow_ = dynamic_cast<TImage*>(Sender);
   panCtrl_ = (Shift & ssCtrl) != 0 || KeyHeld(VkControl);
   PanClick(pressedArrow_);
   if (!panCtrl_) {
@@ -472,6 +488,7 @@ void TGraph::PanArrowUp(TObject*, TMouseButton Button, TShiftState, int, int) {
   if (Button != mbLeft) return;
   pressedArrow_ = nullptr;
   PanTimer->SetEnabled(false);
+  platform::SetCursor(cursorAtPress_);
 }
 
 void TGraph::PanTimerTick(TObject*) {
@@ -485,22 +502,6 @@ void TGraph::PanTimerTick(TObject*) {
     return;
   }
   PanClick(pressedArrow_);
-}
-
-void TGraph::PaintArrow(TObject* Sender) {
-  auto* box = dynamic_cast<TPaintBox*>(Sender);
-  if (!box) return;
-  TCanvas* c = box->Canvas();
-  const int s = ArrowSize - 1, m = s / 2;
-  std::vector<TPoint> p;
-  if (box == PanLeft) p = {{0, m}, {s, 0}, {s, s}};
-  if (box == PanRight) p = {{s, m}, {0, 0}, {0, s}};
-  if (box == PanUp) p = {{m, 0}, {0, s}, {s, s}};
-  if (box == PanDown) p = {{m, s}, {0, 0}, {s, 0}};
-  c->Brush()->Color = clNavy;
-  c->Brush()->Style = bsSolid;
-  c->Pen()->Color = clNavy;
-  c->Polygon(p);
 }
 
 void TGraph::BuildPopupMenu() {
@@ -560,7 +561,10 @@ bool TGraph::UpdatePopupMenu() {
   return TTableGraphQuad::UpdatePopupMenu();
 }
 
-void TGraph::ZoomInClick(TObject*) { ZoomArmed = true; }
+void TGraph::ZoomInClick(TObject*) {
+  ZoomArmed = true;
+  platform::SetCursor(ZoomCursor);
+}
 
 TScanView TGraph::ScanViewNow() const {
   TScanView v;

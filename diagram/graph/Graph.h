@@ -11,9 +11,10 @@
 #include "diagram/readout/ShowWindow.h"
 #include "diagram/scan/model/ScanPick.h"
 #include "panes/table/TableGraphQuad.h"
+#include "platform/win/qt/Cursors.h"
 
 class TTable;
-class TPaintBox;
+class TImage;
 class TSpeedButton;
 class TTimer;
 
@@ -42,14 +43,16 @@ public:
   int32_t Paints = 0;
 
   TTimer* PanTimer = nullptr;
-  TPaintBox* PanLeft = nullptr;
-  TPaintBox* PanRight = nullptr;
-  TPaintBox* PanUp = nullptr;
-  TPaintBox* PanDown = nullptr;
+  TImage* PanLeft = nullptr;
+  TImage* PanRight = nullptr;
+  TImage* PanUp = nullptr;
+  TImage* PanDown = nullptr;
   TSpeedButton* GridButton = nullptr;
   TSpeedButton* ZoomButton = nullptr;
   TSpeedButton* ShowDataButton = nullptr;
   bool ZoomArmed = false;
+  // The pane's cursors.
+  platform::HCURSOR ScanCursor = 0, ZoomCursor = 0, PredictCursor = 0;
   // The value read-out; a child of the pane.
   TShowWindow* ReadOut = nullptr;
 
@@ -82,7 +85,7 @@ public:
   void Redraw();
   void DrawNewRows();
   void UpdatePanArrows();
-  void PanClick(TPaintBox* Arrow);
+  void PanClick(TImage* Arrow);
 
   // The menu's handlers (bound by the pop-up menu).
   void ZoomInClick(TObject* Sender);
@@ -123,13 +126,13 @@ private:
   void PanArrowDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void PanArrowUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void PanTimerTick(TObject* Sender);
-  void PaintArrow(TObject* Sender);
   void SendScan(const TScanPoint& P);
   void ReceiveScan(platform::WPARAM Sender, platform::LPARAM Record);
   TScanView ScanViewNow() const;
 
   std::unique_ptr<TRealStack> savedZoomStack_;
-  TPaintBox* pressedArrow_ = nullptr;
+  TImage* pressedArrow_ = nullptr;
+  platform::HCURSOR cursorAtPress_ = 0;
   bool panCtrl_ = false;
   int32_t panRepeats_ = 0;
   int32_t updateFailures_ = 0;

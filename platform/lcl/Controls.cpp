@@ -283,6 +283,10 @@ void TControl::Invalidate() {
   if (QWidget* w = Widget()) w->update();
 }
 
+void TControl::InvalidateRect(const TRect& rect) {
+  if (QWidget* w = Widget()) w->update(QRect(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top));
+}
+
 void TControl::Repaint() {
   if (QWidget* w = Widget(); w && w->isVisible()) w->repaint();
 }

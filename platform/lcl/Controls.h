@@ -94,6 +94,8 @@ public:
 
   virtual void Click();
   void Invalidate();
+  // Only that part of the control (its own coordinates) is painted again.
+  void InvalidateRect(const TRect& rect);
   // Painted at once.
   void Repaint();
 

@@ -42,6 +42,20 @@ void TPaintBox::Paint() {
   if (OnPaint) OnPaint(this);
 }
 
+TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner), picture_(std::make_unique<TBitmap>()) {
+  SetBounds(0, 0, 105, 105);
+}
+
+void TImage::SetPicture(const QImage& image) {
+  picture_->SetImage(image);
+  if (AutoSize && !picture_->Empty()) SetBounds(Left(), Top(), picture_->Width(), picture_->Height());
+  Invalidate();
+}
+
+void TImage::Paint() {
+  if (!picture_->Empty()) Canvas()->Draw(0, 0, picture_.get());
+}
+
 // ---- timers ---------------------------------------------------------------------------------
 
 class TTimer::TimerWindow final : public platform::Window {

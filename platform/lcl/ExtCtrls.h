@@ -1,5 +1,5 @@
 #pragma once
-// Panels, paint boxes and timers.
+// Panels, paint boxes, images and timers.
 #include <memory>
 
 #include "platform/lcl/Controls.h"
@@ -28,6 +28,20 @@ public:
   explicit TPaintBox(TComponent* AOwner);
   TNotifyEvent OnPaint;
   void Paint() override;
+};
+
+// A control that shows a picture at its top left (sized to it when AutoSize is on); its clicks and
+// stylus-down and stylus-up events are the control's.
+class TImage : public TGraphicControl {
+public:
+  explicit TImage(TComponent* AOwner);
+  TBitmap* Picture() const { return picture_.get(); }
+  void SetPicture(const QImage& image);
+  bool AutoSize = true;
+  void Paint() override;
+
+private:
+  std::unique_ptr<TBitmap> picture_;
 };
 
 // Calls OnTimer every Interval milliseconds while enabled, through the window system's timers

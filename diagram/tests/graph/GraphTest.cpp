@@ -462,3 +462,30 @@ TEST_F(ReadOutTest, AZoomDragEndsWhenABoxTakesTheStylus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GraphTest, CursorsOfZoomInAndThePanArrowsAndThePictures) {
+  TTable& t = RunTable(20);
+  TGraph* g = Pane(&t);
+  g->ZoomTo(0, 10, 0, 200, false);
+  EXPECT_EQ(platform::CursorName(g->ZoomCursor), "KestoZoomCursor");
+  EXPECT_EQ(platform::CursorName(g->ScanCursor), "ScanCursor");
+  EXPECT_EQ(platform::CursorName(g->PredictCursor), "PredictCursor");
+  OpenMenu(g, "Zoomin1");
+  EXPECT_TRUE(g->ZoomArmed);
+  EXPECT_EQ(platform::GetCursor(), g->ZoomCursor);
+  // A press on an arrow shows the default cursor; the release brings the one before back.
+  const QPoint at(g->PanRight->Left() + 5, 25 + g->PanRight->Top() + 5);
+  harness::Press(at);
+  EXPECT_EQ(platform::CursorName(platform::GetCursor()), platform::ArrowCursorName);
+  harness::Release(at);
+  EXPECT_EQ(platform::GetCursor(), g->ZoomCursor);
+  // Arrows and buttons take their pictures' sizes (buttons 2 more).
+  EXPECT_EQ(g->PanRight->Width(), 13);
+  EXPECT_EQ(g->GridButton->Width(), 18);
+  EXPECT_EQ(g->GridButton->Top() + g->GridButton->Height(), 190 - 1);
+  EXPECT_EQ(g->ZoomButton->Left() + g->ZoomButton->Width(), 320);
+}
+
+}  // namespace

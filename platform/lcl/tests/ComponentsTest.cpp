@@ -285,3 +285,24 @@ TEST_F(ControlsTest, GroupedSpeedButtonsHoldOneDownAndHoverOnlyWithStateLooks) {
 }
 
 }  // namespace
+
+TEST_F(ControlsTest, AnImageShowsItsPictureAtItsSizeAndTakesTheStylus) {
+  auto* image = new TImage(form);
+  image->SetParent(form);
+  image->SetBounds(20, 40, 50, 50);
+  QImage picture(13, 9, QImage::Format_RGB32);
+  picture.fill(QColor(255, 0, 0));
+  image->SetPicture(picture);
+  EXPECT_EQ(image->BoundsRect(), (TRect{20, 40, 33, 49}));
+  harness::Settle();
+  const QImage shown = harness::ScreenWidget()->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(25, 44), QColor(255, 0, 0));
+  std::vector<std::string> seen;
+  image->OnClick = [&](TObject*) { seen.push_back("click"); };
+  image->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) {
+    seen.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+  };
+  image->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { seen.push_back("up"); };
+  harness::Tap({25, 44});
+  EXPECT_EQ(seen, (std::vector<std::string>{"down 5,4", "up", "click"}));
+}

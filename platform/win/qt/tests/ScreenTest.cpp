@@ -9,6 +9,7 @@
 #include "platform/gdi/Canvas.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
+#include "platform/win/qt/Cursors.h"
 #include "platform/win/qt/DeviceScreen.h"
 #include "platform/win/qt/ScreenWindows.h"
 #include "testing/DeviceRoot.h"
@@ -199,6 +200,35 @@ TEST(TaskBar, FindWindowAnswersItOnlyWhilePresentAndShowWindowShowsAndHidesIt) {
   platform::SetTaskBarState({false, false});
   EXPECT_EQ(platform::FindWindow("HHTaskBar"), 0u);
   EXPECT_FALSE(platform::ShowTaskBar(true)) << "nothing to show";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Cursors, NamedCursorsAreShownOverTheScreen) {
+  QImage cross(16, 16, QImage::Format_ARGB32);
+  cross.fill(Qt::transparent);
+  for (int i = 0; i < 16; ++i) {
+    cross.setPixelColor(i, 8, Qt::black);
+    cross.setPixelColor(8, i, Qt::black);
+  }
+  const platform::HCURSOR h = platform::RegisterCursor("ScanCursor", cross, QPoint(8, 8));
+  EXPECT_NE(h, 0u);
+  EXPECT_EQ(platform::LoadCursor("scancursor"), h);
+  EXPECT_EQ(platform::RegisterCursor("SCANCURSOR", cross, QPoint(7, 7)), h);  // the same name, a new picture
+  EXPECT_EQ(platform::LoadCursor("NoSuchCursor"), 0u);
+  EXPECT_EQ(platform::CursorName(h), "ScanCursor");
+  const platform::HCURSOR arrow = platform::LoadCursor(platform::ArrowCursorName);
+  EXPECT_EQ(platform::GetCursor(), arrow);
+  EXPECT_EQ(platform::SetCursor(h), arrow);
+  QWidget* screen = platform::DeviceScreen::Instance().Widget();
+  EXPECT_EQ(screen->cursor().shape(), Qt::BitmapCursor);
+  EXPECT_EQ(screen->cursor().hotSpot(), QPoint(7, 7));
+  EXPECT_EQ(platform::SetCursor(0), h);
+  EXPECT_EQ(screen->cursor().shape(), Qt::BlankCursor);
+  EXPECT_EQ(platform::SetCursor(12345), 0u);  // unknown: none shown
+  EXPECT_EQ(platform::GetCursor(), 0u);
 }
 
 }  // namespace
