@@ -109,8 +109,26 @@ void Canvas::LineTo(int x, int y) {
     return;
   }
   int error = dx + dy;
+  // Straight into the image's memory when nothing (clip, pen mode, a copy of the image) stands
+  // between the painter and the pixels: the same pixels, without a fill per pixel.
+  uchar* bits = nullptr;
+  qsizetype stride = 0;
+  QRgb rgb = 0;
+  if (image_ && !clipped_ && rop_ == R2_COPYPEN && !painter_.hasClipping() && painter_.transform().isIdentity() &&
+      image_->isDetached() &&
+      (image_->format() == QImage::Format_RGB32 || image_->format() == QImage::Format_ARGB32 ||
+       image_->format() == QImage::Format_ARGB32_Premultiplied)) {
+    bits = image_->bits();
+    stride = image_->bytesPerLine();
+    rgb = ColorOf(penValue_.color).rgb() | 0xFF000000u;
+  }
+  const int w = image_ ? image_->width() : 0, h = image_ ? image_->height() : 0;
   while (x0 != x || y0 != y) {
-    Plot(x0, y0);
+    if (bits) {
+      if (x0 >= 0 && y0 >= 0 && x0 < w && y0 < h) reinterpret_cast<QRgb*>(bits + y0 * stride)[x0] = rgb;
+    } else {
+      Plot(x0, y0);
+    }
     const int e2 = 2 * error;
     if (e2 >= dy) {
       error += dy;
