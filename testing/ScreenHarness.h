@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/ce/Clock.h"
 #include "platform/gdi/QtFontServices.h"
@@ -112,6 +113,22 @@ inline void Release(QPoint screenPoint, Qt::MouseButton button = Qt::LeftButton)
 inline void Tap(QPoint screenPoint) {
   Press(screenPoint);
   Release(screenPoint);
+  Settle(2);
+}
+
+// A whole stroke of the stylus: down at the first point, moved through the others, up at the
+// last; the moves go to the widget that took the press, as the press's grab sends them.
+inline void Stroke(const std::vector<QPoint>& screenPoints) {
+  if (screenPoints.empty()) return;
+  QPoint local;
+  QWidget* w = WidgetAt(screenPoints.front(), local);
+  QWidget* screen = ScreenWidget();
+  QTest::mousePress(w, Qt::LeftButton, {}, local);
+  for (size_t i = 1; i < screenPoints.size(); ++i) {
+    QTest::mouseMove(w, w->mapFrom(screen, screenPoints[i]));
+    Settle(2);
+  }
+  QTest::mouseRelease(w, Qt::LeftButton, {}, w->mapFrom(screen, screenPoints.back()));
   Settle(2);
 }
 

@@ -9,6 +9,7 @@
 #include "data/tables/TabDiagColl.h"
 #include "data/tables/Table.h"
 #include "data/tables/TableNotices.h"
+#include "data/tables/SourceNames.h"
 #include "diagram/graph/GraphPictures.h"
 #include "diagram/graph/model/GraphMenuRules.h"
 #include "diagram/graph/model/ViewState.h"
@@ -19,6 +20,7 @@
 #include "platform/gdi/Canvas.h"
 #include "platform/lcl/Buttons.h"
 #include "platform/lcl/ExtCtrls.h"
+#include "platform/lcl/StdCtrls.h"
 #include "platform/win/Messages.h"
 #include "platform/rtl/Beep.h"
 #include "platform/win/qt/Capture.h"
@@ -41,20 +43,19 @@ void SetGlyph(TSpeedButton* B, const QImage& Picture) {
   B->SetBounds(B->Left(), B->Top(), Picture.width() + 2, Picture.height() + 2);
 }
 
-// The table an item stands for: the item itself, or the activity's table for the source of a
-// temporary element (made on the spot when the activity has none).
-TTable* ResolveTable(TObject* Item, bool& Temporary) {
-  Temporary = false;
-  if (auto* table = dynamic_cast<TTable*>(Item)) {
-    TTabDiagColl* tables = CurrentActivity() ? CurrentActivity()->TablesAndDiagrams() : nullptr;
-    if (!tables || tables->IndexOf(table) >= 0) return table;
-  }
-  auto* element = dynamic_cast<TFatElementWithDefaults*>(Item);
-  const TChanDescription* source = element ? element->Connection() : nullptr;
+// The table an item stands for: the item itself, or the activity's table for the source that
+// the item's name names (made on the spot when the activity has none); nil when it names none.
+// A temporary element stays its maker's, which frees it.
+TTable* ResolveTable(TObject* Item) {
   TTabDiagColl* tables = CurrentActivity() ? CurrentActivity()->TablesAndDiagrams() : nullptr;
-  if (!source || !tables) return dynamic_cast<TTable*>(Item);
-  Temporary = true;
-  return dynamic_cast<TTable*>(tables->FindOrAddForChannel(source, true, nullptr));
+  if (auto* table = dynamic_cast<TTable*>(Item)) return table;
+  if (!tables) return nullptr;
+  std::unique_ptr<TChanDescription> source;
+  if (auto* named = dynamic_cast<TKestoObject*>(Item)) source = ChanDescriptionFromName(named->Name());
+  const TChanDescription* found = source.get();
+  if (!found)
+    if (auto* element = dynamic_cast<TFatElementWithDefaults*>(Item)) found = element->Connection();
+  return found ? dynamic_cast<TTable*>(tables->FindOrAddForChannel(found, true, nullptr)) : nullptr;
 }
 
 // The diagram's x column and first y column, read fresh.
@@ -80,20 +81,16 @@ private:
 }  // namespace
 
 TGraph* TGraph::CreateReplacing(TPaneServices* Old, TObject* AItem) {
-  bool temporary = false;
-  TTable* table = ResolveTable(AItem, temporary);
+  TTable* table = ResolveTable(AItem);
   if (!table) return nullptr;  // the old pane stays
-  if (temporary && AItem != table) delete AItem;
   auto* graph = new TGraph(Old, table);
   graph->AfterConstruction();
   return graph;
 }
 
 TGraph* TGraph::CreateStanding(TWinControl* Parent, TObject* AItem) {
-  bool temporary = false;
-  TTable* table = ResolveTable(AItem, temporary);
+  TTable* table = ResolveTable(AItem);
   if (!table) return nullptr;
-  if (temporary && AItem != table) delete AItem;
   auto* graph = new TGraph(nullptr, table);
   graph->SetParent(Parent);
   graph->AfterConstruction();
@@ -114,6 +111,14 @@ TGraph::TGraph(TPaneServices* Old, TTable* ATable) : TTableGraphQuad(Old, pkGrap
   Table = ATable;
   SetName("Graph");
   BevelOuter = bvNone;
+  HelpContextNumber = 6;
+  for (auto [label, key] : {std::pair{&NewTableLabel, "TS_NewPredictTable"},
+                            std::pair{&OverwriteLabel, "TS_SketchOverWriteQuestion"}}) {
+    *label = new TLabel(this);
+    (*label)->SetCaption(LstrInSection("Graph", key));
+    (*label)->SetParent(this);
+    (*label)->SetVisible(false);
+  }
   SetUp();
 }
 

@@ -15,6 +15,7 @@
 
 class TTable;
 class TImage;
+class TLabel;
 class TSpeedButton;
 class TTimer;
 
@@ -24,7 +25,7 @@ constexpr uint8_t pkGraph = 5;
 class TGraph : public TTableGraphQuad {
 public:
   // The pane for Item in Old's place; nil, with Old left in place, when Item is not a table and
-  // does not resolve to one. A temporary element that resolves is freed.
+  // does not resolve to one. A temporary element stays its maker's.
   static TGraph* CreateReplacing(TPaneServices* Old, TObject* AItem);
   // The same, then the view X1..X2 by Y1..Y2 without recording a zoom step.
   static TGraph* CreateReplacingWithRange(TPaneServices* Old, TObject* AItem, double X1, double X2, double Y1,
@@ -53,6 +54,9 @@ public:
   bool ZoomArmed = false;
   // The pane's cursors.
   platform::HCURSOR ScanCursor = 0, ZoomCursor = 0, PredictCursor = 0;
+  // Hidden labels whose captions hold the sketch's texts: a new table's name, the overwrite question.
+  TLabel* NewTableLabel = nullptr;
+  TLabel* OverwriteLabel = nullptr;
   // The value read-out; a child of the pane.
   TShowWindow* ReadOut = nullptr;
 

@@ -10,6 +10,7 @@
 
 #include "data/tests/tables/TablesFixture.h"
 #include "diagram/graph/Graph.h"
+#include "foundation/text/LanguageFile.h"
 #include "platform/lcl/Forms.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
@@ -431,13 +432,9 @@ TEST_F(ReadOutTest, TheBoxFollowsADragThatEndsWhenABoxTakesTheStylus) {
   const int32_t left = r->Left(), top = r->Top();
   const QPoint origin(0, 25);
   const QPoint grip = origin + QPoint(left + 4, top + 4);
-  harness::Press(grip);
-  EXPECT_TRUE(r->Dragging());
-  QTest::mouseMove(r->Widget(), QPoint(4 - 60, 4 + 30));
-  harness::Settle();
+  harness::Stroke({grip, grip + QPoint(-20, 10), grip + QPoint(-60, 30)});
   EXPECT_EQ(r->Left(), left - 60);
   EXPECT_EQ(r->Top(), top + 30);
-  QTest::mouseRelease(r->Widget(), Qt::LeftButton, {}, QPoint(4, 4));
   EXPECT_FALSE(r->Dragging());
   // A box that opens mid-drag takes the stylus: later moves leave the box where it is.
   QTest::mousePress(r->Widget(), Qt::LeftButton, {}, QPoint(4, 4));
@@ -486,6 +483,27 @@ TEST_F(GraphTest, CursorsOfZoomInAndThePanArrowsAndThePictures) {
   EXPECT_EQ(g->GridButton->Width(), 18);
   EXPECT_EQ(g->GridButton->Top() + g->GridButton->Height(), 190 - 1);
   EXPECT_EQ(g->ZoomButton->Left() + g->ZoomButton->Width(), 320);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GraphTest, AnItemNamingASourceShowsThatSourcesTableMadeOnce) {
+  TFATElement time("", Lstr(609));
+  const int32_t before = Acts.Tables.Count;
+  TGraph* g = Pane(&time);
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(Acts.Tables.Count, before + 1);
+  ASSERT_NE(g->Table, nullptr);
+  ASSERT_NE(g->Table->Connection(), nullptr);
+  EXPECT_EQ(g->Table->Connection()->Kind, ChanKind::Sensor);
+  TGraph* again = Pane(&time);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Table, g->Table);
+  EXPECT_EQ(Acts.Tables.Count, before + 1);
+  TFATElement nothing("", "no such source");
+  EXPECT_EQ(Pane(&nothing), nullptr);
 }
 
 }  // namespace
