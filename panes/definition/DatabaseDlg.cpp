@@ -8,9 +8,7 @@
 
 namespace {
 
-std::string Line(const std::string& A, const std::string& B, const std::string& C, const std::string& D) {
-  return A + "\t" + B + "\t" + C + "\t" + D;
-}
+constexpr int32_t ColumnWidths[] = {57, 81, 81, 196};
 
 }  // namespace
 
@@ -21,8 +19,10 @@ TDatabaseDlg::TDatabaseDlg(TComponent* AOwner, std::string& AValue, std::string&
   SetCaption("Database");
   SetClientSize(320, 214);
   KeyboardMode = 1;
-  Header = MakeControl<TLabel>(this, this, "Header", 1, 0, 318, 16);
-  grid = MakeControl<TListBox>(this, this, "grid", 1, 16, 318, 198);
+  grid = MakeControl<TStringGrid>(this, this, "grid", 1, 0, 318, 214);
+  grid->SetColCount(4);
+  for (int32_t c = 0; c < 4; ++c) grid->SetColWidths(c, ColumnWidths[c]);
+  grid->SetOptions(goVertLine | goHorzLine | goRowSelect);
   grid->OnDblClick = [this](TObject* s) { gridDblClick(s); };
   SelectBtn = MakeControl<TButton>(this, this, "SelectBtn", 330, 20, 75, 25, "Insert");
   SelectBtn->Default = true;
@@ -30,27 +30,37 @@ TDatabaseDlg::TDatabaseDlg(TComponent* AOwner, std::string& AValue, std::string&
   CancelBtn = MakeControl<TButton>(this, this, "CancelBtn", 330, 50, 75, 25, "Cancel");
   CancelBtn->Cancel = true;
   CancelBtn->ModalResult = mrCancel;
-  Header->SetCaption(Line(Lstr(5531), Lstr(5528), Lstr(5529), Lstr(5532)));
   constants_ = std::make_unique<TMDConstants>(JoinPath(ProgramFolder(), "constants.ini"));
-  for (int i = 0; i < constants_->Count(); ++i) {
-    const auto c = constants_->Items(i);
-    Rows.push_back({c->Symbol, c->Value, c->Unit, c->Quantity});
-  }
-  if (Rows.empty()) Rows.push_back({});
-  for (const TRow& r : Rows) grid->Items().Add(Line(r.Symbol, r.Value, r.Unit, r.Quantity));
-  grid->SetItemIndex(0);
+  sectionNames_ = constants_->SectionNames();
+  grid->SetRowCount(2);
+  grid->SetFixedRows(1);
+  const int texts[] = {5531, 5528, 5529, 5532};
+  for (int32_t c = 0; c < 4; ++c) grid->SetCells(c, 0, Lstr(texts[c]));
+  FillGrid();
+  grid->SetRow(1);
 }
 
 TDatabaseDlg::~TDatabaseDlg() = default;
 
+void TDatabaseDlg::FillGrid() {
+  int32_t row = 1;
+  for (int i = 0; i < constants_->Count(); ++i, ++row) {
+    const auto c = constants_->Items(i);
+    grid->SetRowCount(row + 1);
+    const std::string* cells[] = {&c->Symbol, &c->Value, &c->Unit, &c->Quantity};
+    for (int32_t col = 0; col < 4; ++col) grid->SetCells(col, row, *cells[col]);
+  }
+  if (row == 1)
+    for (int32_t col = 0; col < 4; ++col) grid->SetCells(col, 1, "");
+}
+
 bool TDatabaseDlg::Apply() {
-  const int32_t i = grid->ItemIndex();
-  if (i < 0 || i >= static_cast<int32_t>(Rows.size())) return true;
-  const TRow& r = Rows[static_cast<size_t>(i)];
-  symbol_ = r.Symbol;
-  value_ = r.Value;
-  unit_ = r.Unit;
-  quantity_ = r.Quantity;
+  const int32_t row = grid->Selection().Top;
+  if (row < 1) return true;
+  symbol_ = grid->Cells(0, row);
+  value_ = grid->Cells(1, row);
+  unit_ = grid->Cells(2, row);
+  quantity_ = grid->Cells(3, row);
   return true;
 }
 

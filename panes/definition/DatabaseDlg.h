@@ -1,13 +1,15 @@
 #pragma once
-// "Database": the user constants of "constants.ini" in a list of symbol, value, unit and
+// "Database": the user constants of "constants.ini" in a grid of symbol, value, unit and
 // quantity; OK (the caption bar's or Insert) hands back the chosen row.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/lcl/Grids.h"
 #include "shell/dialogs/KestoDialog.h"
 
 class TMDConstants;
+class TStringList;
 
 class TDatabaseDlg : public TKestoDialog {
 public:
@@ -15,22 +17,18 @@ public:
                std::string& AQuantity);
   ~TDatabaseDlg() override;
 
-  TLabel* Header;
-  TListBox* grid;
+  // Row 0 the header; a row per constant, or one empty row without any.
+  TStringGrid* grid;
   TButton* SelectBtn;
   TButton* CancelBtn;
-
-  struct TRow {
-    std::string Symbol, Value, Unit, Quantity;
-  };
-  // Row 0 stands for the first line; an empty file gives one empty row.
-  std::vector<TRow> Rows;
 
   bool Apply() override;
   void gridDblClick(TObject* Sender);
 
 private:
+  void FillGrid();
   std::unique_ptr<TMDConstants> constants_;
+  std::unique_ptr<TStringList> sectionNames_;  // kept, not shown
   std::string& value_;
   std::string& symbol_;
   std::string& unit_;

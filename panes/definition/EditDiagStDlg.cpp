@@ -25,7 +25,8 @@ TEditDiagStDlg::TEditDiagStDlg(TComponent* AOwner, TTable*& ATableVar, TTable* A
   IsDiagramDialog = false;
   Definition().AutoRenameDuplicate = true;
   Definition().StyleOnly = true;
-  StyleFrame->SetTop(20);
+  // Right under the column list, as the frame stood at the top of the column group.
+  StyleFrame->SetTop(id_Nummer->Top() + id_Nummer->Height() + 1);
 }
 
 void TEditDiagStDlg::Setup() {
@@ -45,6 +46,8 @@ void TEditDiagStDlg::Setup() {
   TColumnType* first = w.FirstYColumn();
   Definition().CurrentIndex = first ? w.IndexOfPointer(static_cast<TObject*>(first)) : 0;
   SelectListEntry(Definition().CurrentIndex);
+  // The dialog ends below the frame.
+  SetClientSize(ClientWidth(), capPanel->Height() + StyleFrame->Top() + StyleFrame->Height() + 4);
   ShowColumn();
 }
 

@@ -6,6 +6,11 @@
 #include "platform/lcl/ExtCtrls.h"
 #include "platform/lcl/StdCtrls.h"
 
+// One item of the colour list (ColourList) or the width list, drawn whole: the colour's swatch or
+// the width's sample line, the selection frame and the focus frame; the canvas's pen and brush
+// are as before afterwards.
+void DrawStyleItem(TCanvas& Canvas, const TRect& R, TOwnerDrawState State, bool ColourList, int32_t Index);
+
 class TGraphStyleFrame : public TPanel {
 public:
   explicit TGraphStyleFrame(TComponent* AOwner);

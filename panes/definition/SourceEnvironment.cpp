@@ -7,6 +7,8 @@
 #include "document/activity/BoxWindowServices.h"
 #include "foundation/conversion/NumberText.h"
 #include "foundation/text/LanguageFile.h"
+#include "data/measurement/MeasureColl.h"
+#include "shell/documents/model/ChannelInformation.h"
 #include "shell/mainwindow/MainWindowU.h"
 
 namespace {
@@ -117,4 +119,9 @@ std::unique_ptr<TChanDescription> TProgramSourceEnvironment::SourceOfText(const 
     if (n >= 0 && n <= 0xFFFF) return std::make_unique<TChanDescription>(ChanKind::Sensor, n, "", nullptr);
   }
   return nullptr;
+}
+
+int32_t TProgramSourceEnvironment::ExpectedPointCount() const {
+  if (TMainWindow* main = MainWindow()) return main->ExpectedPointCount();
+  return ::ExpectedPointCount(TActivity::Current(), CurrentMeasurement());
 }

@@ -18,7 +18,8 @@ public:
   int32_t ChannelIndexByName(const std::string& Name) const override;
   bool HasChannelObject(int32_t Number) const override;
   TChannelInfo ChannelInfoOf(uint16_t Number, uint8_t Kind) const override;
-  int32_t ExpectedPointCount() const override { return 0; }
+  // The main window's; without one, what the open activity and run expect.
+  int32_t ExpectedPointCount() const override;
 
   // The source a display name stands for; nil when it names none.
   std::unique_ptr<TChanDescription> SourceOfText(const std::string& Name) const;

@@ -10,6 +10,7 @@
 #include "panes/definition/EditDiagPrim.h"
 #include "panes/definition/FormulaEditor.h"
 #include "panes/startup/AddPaneCreators.h"
+#include "platform/win/qt/DeviceScreen.h"
 #include "platform/win/qt/ModalLoop.h"
 
 namespace {
@@ -77,6 +78,8 @@ TEST_F(EditDiagPrimTest, ANewTableOfARowNumberAndAFormula) {
     EXPECT_TRUE(d.id_FormulaY->Visible());
     EXPECT_EQ(d.id_MainTextY->Caption(), LstrFmt(1007, "1"));
     d.id_FormulaY->SetCaption("2*" + LstrPlain(530));
+    harness::Settle();
+    EXPECT_TRUE(harness::MatchesGolden(platform::DeviceScreen::Instance().Grab(), Goldens(), "table-definition"));
     Tap(d.capOKBtn);
   });
   auto* table = dynamic_cast<TTable*>(made);
@@ -141,15 +144,21 @@ TEST_F(EditDiagPrimTest, ABadFormulaReopensTheEditorWithItsText) {
 }
 
 TEST_F(EditDiagPrimTest, TheDiagramShowsAxesRangesAndStyles) {
+  TActivity::Current()->Options.Kind = 3;  // event-based: as many rows as events are expected
+  TActivity::Current()->Options.EventDrivenSamples = 250;
   TObject* made = Run<TEditDiagDlg>(creators_.NewDiagram, [&](TEditDiagDlg& d) {
     EXPECT_EQ(d.id_StuffName->Caption(), LstrPlain(801) + " 1");
     PickSource(d, Lstr(529));
     EXPECT_TRUE(d.rd_xaxis->Visible());
     EXPECT_TRUE(d.id_MinY->Visible());
+    EXPECT_EQ(d.id_MinY->Caption(), "1");
+    EXPECT_EQ(d.id_MaxY->Caption(), "250") << "the rows the run is expected to give";
     EXPECT_FALSE(d.ch_Hidden->Visible());
     d.rd_primary->SetChecked(true);
     d.AxisClick(nullptr);
     EXPECT_TRUE(d.StyleFrame->Visible());
+    harness::Settle();
+    EXPECT_TRUE(harness::MatchesGolden(platform::DeviceScreen::Instance().Grab(), Goldens(), "diagram-definition"));
     d.rd_invisible->SetChecked(true);
     d.AxisClick(nullptr);
     EXPECT_TRUE(d.ch_Hidden->Checked());

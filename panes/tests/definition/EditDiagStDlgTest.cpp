@@ -2,12 +2,18 @@
 // survive OK, the grid flag changes on OK only, and a one-column table shows nothing.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include "data/tables/ColumnCollection.h"
 #include "data/tables/ColumnType.h"
 #include "data/tables/TabDiagColl.h"
 #include "data/tables/Table.h"
 #include "measure_ui/tests/MeasureUiFixture.h"
 #include "panes/definition/EditDiagStDlg.h"
+#include "panes/definition/GraphStyleFrame.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/win/qt/DeviceScreen.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/win/qt/ModalLoop.h"
 
@@ -71,6 +77,44 @@ TEST_F(EditDiagStDlgTest, UnshownCodesSurviveOk) {
   EXPECT_EQ(t->Column(1)->Colour, 11);
   EXPECT_EQ(t->Columns->Count, 4);
   EXPECT_EQ(t->Name(), "D");
+}
+
+// The item of a list drawn as the open list or the face would draw it.
+QImage DrawnItem(TComboBox* list, int32_t index, TOwnerDrawState state) {
+  QImage image(60, 13, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  list->PaintItem(painter, image.rect(), index, state);
+  return image;
+}
+
+TEST_F(EditDiagStDlgTest, ColoursShowAsSwatchesAndWidthsAsSamplesWithTheirFrames) {
+  TTable* t = Diagram();
+  t->Column(1)->Colour = 3;
+  Run(t, [](TEditDiagStDlg& d) {
+    EXPECT_TRUE(harness::MatchesGolden(platform::DeviceScreen::Instance().Grab(), Goldens(), "diagram-style"));
+    TGraphStyleFrame& f = *d.StyleFrame;
+    EXPECT_EQ(f.cb_ColorY->Items().Count(), DialogHighestColour + 1);
+    const QColor window = platform::ColorOf(ColorToRGB(clWindow));
+    const QImage swatch = DrawnItem(f.cb_ColorY, 3, odSelected | odFocus);
+    EXPECT_EQ(swatch.pixelColor(30, 6), platform::ColorOf(ColourOfCode(3)));
+    EXPECT_EQ(swatch.pixelColor(3, 3), platform::ColorOf(ColourOfCode(3))) << "inset by 3";
+    EXPECT_EQ(swatch.pixelColor(2, 6), window);
+    EXPECT_EQ(swatch.pixelColor(1, 1), QColor(Qt::black)) << "the selection frame";
+    EXPECT_EQ(swatch.pixelColor(58, 11), QColor(Qt::black));
+    EXPECT_EQ(swatch.pixelColor(0, 0), platform::ColorOf(PaletteColor(15))) << "the focus frame's checker";
+    EXPECT_EQ(swatch.pixelColor(1, 0), platform::ColorOf(PaletteColor(0)));
+    const QImage plain = DrawnItem(f.cb_ColorY, 3, 0);
+    EXPECT_EQ(plain.pixelColor(1, 1), window);
+    EXPECT_EQ(plain.pixelColor(0, 0), window);
+    for (int32_t i = 0; i < LineWidthItemCount; ++i) {
+      const QImage sample = DrawnItem(f.cb_LineWidth, i, 0);
+      int32_t ink = 0;
+      for (int32_t y = 0; y < 13; ++y) ink += sample.pixelColor(30, y) != window;
+      EXPECT_EQ(ink, LineWidthOfIndex(i)) << "item " << i;
+      EXPECT_EQ(sample.pixelColor(2, 6), window) << "from left + 3";
+    }
+  });
 }
 
 TEST_F(EditDiagStDlgTest, TheGridFlagChangesOnOkOnly) {

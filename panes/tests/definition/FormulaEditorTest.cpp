@@ -9,6 +9,7 @@
 #include "panes/definition/DatabaseDlg.h"
 #include "panes/definition/FormulaEditor.h"
 #include "panes/definition/model/FormulaText.h"
+#include "platform/win/qt/DeviceScreen.h"
 #include "platform/win/qt/ModalLoop.h"
 
 namespace {
@@ -67,6 +68,8 @@ TEST_F(FormulaEditorTest, TappedItemsGoToTheCaret) {
                       [&](TFormulaEditor& d) {
                         ASSERT_GT(d.liFuns->Items().Count(), 10);
                         EXPECT_EQ(d.liVars->Items().Count(), 2);
+                        EXPECT_TRUE(harness::MatchesGolden(platform::DeviceScreen::Instance().Grab(), Goldens(),
+                                                           "formula-editor"));
                         d.id_edit->SetSelStart(2);
                         TapItem(d, d.liFuns, 0);
                         const std::string fn = d.liFuns->Items()[0];
@@ -107,10 +110,14 @@ TEST_F(FormulaEditorTest, ConstantsInFileOrderAndTheirValueAppended) {
       harness::Settle();
       auto* db = Shown<TDatabaseDlg>(hwnd);
       ASSERT_NE(db, nullptr);
-      ASSERT_EQ(db->Rows.size(), 3u);
-      EXPECT_EQ(db->Rows[0].Symbol, "c");
-      EXPECT_EQ(db->Rows[2].Symbol, "e");
-      db->grid->SetItemIndex(1);
+      ASSERT_EQ(db->grid->RowCount(), 4) << "the header and three constants";
+      EXPECT_EQ(db->grid->Cells(0, 0), Lstr(5531));
+      EXPECT_EQ(db->grid->Cells(0, 1), "c");
+      EXPECT_EQ(db->grid->Cells(0, 3), "e");
+      EXPECT_EQ(db->grid->Cells(3, 3), "charge");
+      EXPECT_EQ(db->grid->Row(), 1);
+      EXPECT_TRUE(harness::MatchesGolden(platform::DeviceScreen::Instance().Grab(), Goldens(), "constants"));
+      db->grid->SetRow(2);
       Tap(db->capOKBtn);  // the caption bar's OK hands back the row
     });
     d.DatabaseBtnClick(nullptr);
@@ -126,7 +133,8 @@ TEST_F(FormulaEditorTest, AnEmptyListAppendsNothing) {
       harness::Settle();
       auto* db = Shown<TDatabaseDlg>(hwnd);
       ASSERT_NE(db, nullptr);
-      EXPECT_EQ(db->Rows.size(), 1u);
+      EXPECT_EQ(db->grid->RowCount(), 2) << "one empty row";
+      EXPECT_EQ(db->grid->Cells(1, 1), "");
       db->SelectBtn->Click();  // beside the visible area, as the form has it
     });
     d.DatabaseBtnClick(nullptr);
