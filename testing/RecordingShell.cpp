@@ -1,6 +1,6 @@
 #include "testing/RecordingShell.h"
 
-#include "platform/rtl/Beep.h"
+#include "platform/rtl/RtlServices.h"
 
 namespace harness {
 
@@ -40,7 +40,7 @@ RecordingWindow& RecordingShell::Install(const std::function<void(TShellServices
   if (Change) Change(s);
   InstallShellServices(std::move(s));
 
-  SetBeepHandler([this](unsigned type) { Beeps.push_back(type); });
+  platform::InstallRtlServices({.Beep = [this](unsigned type) { Beeps.push_back(type); }});
   window_ = MainWindow ? std::move(MainWindow) : std::make_unique<RecordingWindow>();
   SetMainWindowHandle(window_->Handle());
   return *window_;
@@ -48,7 +48,7 @@ RecordingWindow& RecordingShell::Install(const std::function<void(TShellServices
 
 void RecordingShell::Reset() {
   InstallShellServices({});
-  SetBeepHandler(nullptr);
+  platform::InstallRtlServices({});
   if (window_ && MainWindowHandle() == window_->Handle()) SetMainWindowHandle(0);
   window_.reset();
   *this = RecordingShell();

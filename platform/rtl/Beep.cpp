@@ -1,23 +1,24 @@
 #include "platform/rtl/Beep.h"
 
-#include <mutex>
-#include <utility>
+#include "platform/rtl/RtlServices.h"
+#include "platform/rtl/ServicesRecord.h"
+
+namespace platform {
 
 namespace {
-std::mutex gMutex;
-std::function<void(unsigned)> gHandler;
+TServicesRecord<TRtlServices>& Installed() {
+  static TServicesRecord<TRtlServices> installed;
+  return installed;
+}
 }  // namespace
 
-void MessageBeep(unsigned type) {
-  std::function<void(unsigned)> handler;
-  {
-    std::lock_guard lock(gMutex);
-    handler = gHandler;
-  }
-  if (handler) handler(type);
-}
+void InstallRtlServices(TRtlServices Services) { Installed().Install(std::move(Services)); }
 
-std::function<void(unsigned)> SetBeepHandler(std::function<void(unsigned)> handler) {
-  std::lock_guard lock(gMutex);
-  return std::exchange(gHandler, std::move(handler));
+std::shared_ptr<const TRtlServices> RtlServices() { return Installed().Get(); }
+
+}  // namespace platform
+
+void MessageBeep(unsigned type) {
+  const auto services = platform::RtlServices();
+  if (services->Beep) services->Beep(type);
 }

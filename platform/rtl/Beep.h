@@ -1,7 +1,5 @@
 #pragma once
-// The system's message beep. The sound layer installs the real sound; tests count beeps.
-#include <functional>
+// The system's message beep: the Beep service of the installed TRtlServices (platform/rtl/
+// RtlServices.h); silent without one.
 
 void MessageBeep(unsigned type);
-// Replaces the beep; answers the previous handler. A null handler keeps the beep silent.
-std::function<void(unsigned)> SetBeepHandler(std::function<void(unsigned)> handler);

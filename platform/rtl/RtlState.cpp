@@ -1,9 +1,9 @@
 #include "platform/rtl/RtlState.h"
 
-#include "platform/rtl/Beep.h"
+#include "platform/rtl/RtlServices.h"
 
 namespace platform {
 
-void ResetRtlState() { SetBeepHandler(nullptr); }
+void ResetRtlState() { InstallRtlServices({}); }
 
 }  // namespace platform

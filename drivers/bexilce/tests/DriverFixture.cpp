@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "drivers/kit/Notices.h"
+#include "platform/rtl/RtlServices.h"
 
 std::vector<ShownBox>& ShownBoxes() {
   static std::vector<ShownBox> boxes;
@@ -192,7 +193,7 @@ void DriverTest::SetUp() {
   platform::SetProgramFolder(root_ / "AppFlash" / "KestoCE");
   Notices().clear();
   ShownBoxes().clear();
-  SetBeepHandler([this](unsigned type) { beeps.push_back(type); });
+  platform::InstallRtlServices({.Beep = [this](unsigned type) { beeps.push_back(type); }});
   bexilce::State() = {};
   bexilce::LoadDriver();
   SetErrorCallBack(&RecordNotice);
@@ -202,7 +203,7 @@ void DriverTest::TearDown() {
   bexilce::UnloadDriver();
   bexilce::State() = {};
   SetErrorCallBack(nullptr);
-  SetBeepHandler({});
+  platform::InstallRtlServices({});
   platform::SetProgramFolder({});
   platform::SetDeviceRoot({});
   std::error_code ec;

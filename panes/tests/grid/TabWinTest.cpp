@@ -11,7 +11,7 @@
 #include "panes/grid/EditCtrl.h"
 #include "panes/grid/TabWin.h"
 #include "platform/lcl/Forms.h"
-#include "platform/rtl/Beep.h"
+#include "platform/rtl/RtlServices.h"
 #include "platform/win/qt/Clipboard.h"
 #include "shell/input/InputPanels.h"
 #include "testing/ScreenHarness.h"
@@ -30,7 +30,7 @@ protected:
     form->Font()->SetSize(-11);
     form->Show();
     beeps = 0;
-    SetBeepHandler([this](unsigned) { ++beeps; });
+    platform::InstallRtlServices({.Beep = [this](unsigned) { ++beeps; }});
     auto cols = std::make_unique<TColumnCollection>(10, 10, 10);
     AddValueList(*cols, "v", {0.1 + 0.2, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     AddFormula(*cols, "f", "v*2");
@@ -42,7 +42,7 @@ protected:
   }
   void TearDown() override {
     SetRunActive(false);
-    SetBeepHandler(nullptr);
+    platform::InstallRtlServices({});
     FreeAndNil(form);
     table.reset();
     ResetInputPanelState();

@@ -9,7 +9,7 @@
 #include "platform/ce/Clock.h"
 #include "platform/ce/Utf8.h"
 #include "platform/lcl/Forms.h"
-#include "platform/rtl/Beep.h"
+#include "platform/rtl/RtlServices.h"
 #include "platform/win/Messages.h"
 #include "platform/win/SystemMetrics.h"
 #include "platform/win/qt/Clipboard.h"
@@ -44,10 +44,10 @@ protected:
     font.SetName("DejaVu Sans");
     font.SetSize(-11);
     beeps = 0;
-    SetBeepHandler([this](unsigned) { ++beeps; });
+    platform::InstallRtlServices({.Beep = [this](unsigned) { ++beeps; }});
   }
   void TearDown() override {
-    SetBeepHandler(nullptr);
+    platform::InstallRtlServices({});
     FreeAndNil(form);
     DialogTest::TearDown();
   }

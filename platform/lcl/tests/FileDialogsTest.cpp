@@ -8,7 +8,7 @@
 #include "platform/lcl/FileDialogs.h"
 #include "platform/lcl/Forms.h"
 #include "platform/lcl/StdCtrls.h"
-#include "platform/rtl/Beep.h"
+#include "platform/rtl/RtlServices.h"
 #include "platform/win/qt/ModalLoop.h"
 #include "testing/DeviceRootTest.h"
 #include "testing/ScreenHarness.h"
@@ -29,10 +29,10 @@ protected:
     request.nMaxFile = 260;
     request.lpstrInitialDir = "\\DataFlash\\Work";
     request.lpstrFilter = std::string("Activities\0*.qxa; *.qxr\0All files\0*.*\0\0", 40);
-    SetBeepHandler([this](unsigned) { ++beeps; });
+    platform::InstallRtlServices({.Beep = [this](unsigned) { ++beeps; }});
   }
   void TearDown() override {
-    SetBeepHandler(nullptr);
+    platform::InstallRtlServices({});
     DeviceRootTest::TearDown();
   }
 
