@@ -1,13 +1,14 @@
 #include "platform/win/WinState.h"
 
 #include "platform/win/ExceptionRouting.h"
+#include "platform/win/WinServices.h"
 #include "platform/win/Window.h"
 
 namespace platform {
 
 void ResetWinState() {
   ClearPostedMessages();
-  SetPostHook(nullptr);
+  InstallWinServices({});
   SetExceptionHandler({});
 }
 

@@ -8,6 +8,7 @@
 #include "platform/win/ExceptionRouting.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Timers.h"
+#include "platform/win/WinServices.h"
 
 namespace platform {
 
@@ -21,7 +22,6 @@ struct Core {
   HWND lastHandle = 0;
   std::deque<MSG> queue;
   std::uint64_t lastSequence = 0;
-  std::shared_ptr<const std::function<void()>> hook;
 };
 
 Core& core() {
@@ -50,7 +50,6 @@ bool matches(const MSG& m, HWND hwnd, UINT filterMin, UINT filterMax) {
 bool enqueue(MSG m) {
   // Payloads and closures are freed outside the lock: their destructors may post.
   MSG refused;
-  std::shared_ptr<const std::function<void()>> hook;
   {
     Core& c = core();
     std::lock_guard lock(c.mutex);
@@ -60,9 +59,10 @@ bool enqueue(MSG m) {
     }
     m.sequence = ++c.lastSequence;
     c.queue.push_back(std::move(m));
-    hook = c.hook;
   }
-  if (hook && *hook) (*hook)();
+  // The record stays alive while its hook runs, even when another is installed meanwhile.
+  const auto services = WinServices();
+  if (services->PostHook) services->PostHook();
   return true;
 }
 
@@ -254,14 +254,6 @@ void ClearPostedMessages() {
   std::lock_guard lock(c.mutex);
   dropped.swap(c.queue);
   // dropped is declared first, so it is freed after the lock is released.
-}
-
-void SetPostHook(std::function<void()> hook) {
-  auto next = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
-  Core& c = core();
-  std::lock_guard lock(c.mutex);
-  c.hook.swap(next);
-  // The old hook (now in next) may be running on another thread; the shared_ptr keeps it alive.
 }
 
 }  // namespace platform

@@ -3,7 +3,7 @@
 // and the one FIFO queue of posted messages and deferred calls.
 //
 // Windows are created, destroyed, sent to and pumped on the user-interface thread.
-// PostMessage, PostCall, HasPostedMessages and the post hook may be used from any thread.
+// PostMessage, PostCall, HasPostedMessages and the post hook (WinServices.h) may be used from any thread.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -110,9 +110,5 @@ std::size_t DispatchQueuedMessages();
 bool HasPostedMessages();
 // Drops every queued message, freeing payloads and closures.
 void ClearPostedMessages();
-
-// Called once for every message or call queued, on the posting thread, after it is queued;
-// lets an event loop know that it has a drain to do. An empty function removes it.
-void SetPostHook(std::function<void()> hook);
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <clocale>
 
 #include "platform/win/ExceptionRouting.h"
+#include "platform/win/WinServices.h"
 #include "platform/win/Window.h"
 
 namespace platform {
@@ -39,6 +40,13 @@ public:
 // Lives as long as the application; deleted with it.
 MessagePump* pump = nullptr;
 
+// The installed window services with the pump's post hook, the others kept.
+void SetPumpHook(std::function<void()> hook) {
+  TWinServices services = *WinServices();
+  services.PostHook = std::move(hook);
+  InstallWinServices(std::move(services));
+}
+
 }  // namespace
 
 KestoApplication::KestoApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -61,19 +69,19 @@ void InstallMessagePump() {
   if (!pump) {
     pump = new MessagePump;
     QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] {
-      SetPostHook(nullptr);
+      SetPumpHook(nullptr);
       pump = nullptr;
     });
     pump->setParent(QCoreApplication::instance());
   }
   // Again after someone took the hook away.
   MessagePump* target = pump;
-  SetPostHook([target] { target->Schedule(); });
+  SetPumpHook([target] { target->Schedule(); });
   if (HasPostedMessages()) pump->Schedule();
 }
 
 void RemoveMessagePump() {
-  SetPostHook(nullptr);
+  SetPumpHook(nullptr);
   delete pump;
   pump = nullptr;
 }

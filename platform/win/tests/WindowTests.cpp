@@ -15,6 +15,7 @@
 
 #include "platform/win/ExceptionRouting.h"
 #include "platform/win/Messages.h"
+#include "platform/win/WinServices.h"
 
 using namespace platform;
 
@@ -110,10 +111,10 @@ TEST_F(MessageCore, PostsFromTwoThreadsKeepEachThreadsOrder) {
   Recorder w;
   std::mutex hookMutex;
   std::multiset<std::thread::id> hookThreads;
-  SetPostHook([&] {
+  InstallWinServices({.PostHook = [&] {
     std::lock_guard lock(hookMutex);
     hookThreads.insert(std::this_thread::get_id());
-  });
+  }});
 
   std::atomic<bool> go{false};
   std::thread::id ids[3];
@@ -146,17 +147,17 @@ TEST_F(MessageCore, PostsFromTwoThreadsKeepEachThreadsOrder) {
 TEST_F(MessageCore, HookIsCalledOncePerQueuedPost) {
   Recorder w;
   int calls = 0;
-  SetPostHook([&] {
+  InstallWinServices({.PostHook = [&] {
     ++calls;
     EXPECT_TRUE(HasPostedMessages());  // already queued, and the lock is free
-  });
+  }});
   int destroyed = 0;
   PostMessage(w.Handle(), WM_USER, 0, 0);
   PostMessage(w.Handle(), WM_USER, 0, std::make_unique<Counted>(destroyed));
   PostCall(w.Handle(), [] {});
   PostMessage(0, WM_USER, 0, 0);  // refused: nothing queued, no wake-up
   EXPECT_EQ(calls, 3);
-  SetPostHook(nullptr);
+  InstallWinServices({});
   PostMessage(w.Handle(), WM_USER, 0, 0);
   EXPECT_EQ(calls, 3);
 }
