@@ -10,6 +10,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/lcl/PaintedWidget.h"
 #include "platform/win/ExceptionRouting.h"
+#include "platform/win/WinServices.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowStyles.h"
@@ -269,7 +270,9 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 TApplication::~TApplication() = default;
 
 void TApplication::Initialize() {
-  platform::SetExceptionHandler([](std::exception_ptr e) { Application->HandleException(e); });
+  platform::ChangeWinServices([](platform::TWinServices& services) {
+    services.Exceptions = [](std::exception_ptr e) { Application->HandleException(e); };
+  });
   if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
     QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [] {
       if (Application->OnIdle) Application->OnIdle(Application);

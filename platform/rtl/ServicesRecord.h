@@ -1,7 +1,8 @@
 #pragma once
 // The installed record of a layer's services (upward calls): installed whole, read as a shared
 // copy that stays valid for its holder while another record is installed meanwhile. Until a
-// record is installed, and after an empty one, every member is empty.
+// record is installed, and after an empty one, every member is empty. Where several parts of
+// the program fill one record, each changes its own members of the installed one.
 #include <memory>
 #include <mutex>
 
@@ -19,6 +20,13 @@ public:
   std::shared_ptr<const TRecord> Get() const {
     std::lock_guard lock(mutex_);
     return current_;
+  }
+  // Installs a copy of the installed record with Change applied to it.
+  template <class TChange>
+  void Change(TChange&& Change) {
+    TRecord services = *Get();
+    Change(services);
+    Install(std::move(services));
   }
 
 private:

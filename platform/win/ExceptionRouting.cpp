@@ -1,20 +1,13 @@
 #include "platform/win/ExceptionRouting.h"
 
 #include <memory>
-#include <mutex>
-#include <utility>
 
 #include "platform/ce/DebugOutput.h"
+#include "platform/win/WinServices.h"
 
 namespace platform {
 
 namespace {
-
-std::mutex handlerMutex;
-std::shared_ptr<const ExceptionHandler>& installed() {
-  static auto* handler = new std::shared_ptr<const ExceptionHandler>;
-  return *handler;
-}
 
 void ReportToDebugOutput(std::exception_ptr exception) noexcept {
   try {
@@ -36,28 +29,21 @@ std::string ExceptionText(std::exception_ptr exception) {
 }
 
 void HandleException(std::exception_ptr exception) noexcept {
-  std::shared_ptr<const ExceptionHandler> handler;
-  {
-    std::lock_guard lock(handlerMutex);
-    handler = installed();
+  std::shared_ptr<const TWinServices> services;
+  try {
+    services = WinServices();
+  } catch (...) {
   }
-  if (!handler || !*handler) {
+  if (!services || !services->Exceptions) {
     ReportToDebugOutput(exception);
     return;
   }
   try {
-    (*handler)(exception);
+    services->Exceptions(exception);
   } catch (...) {
     ReportToDebugOutput(exception);
     ReportToDebugOutput(std::current_exception());
   }
-}
-
-ExceptionHandler SetExceptionHandler(ExceptionHandler handler) {
-  auto next = handler ? std::make_shared<const ExceptionHandler>(std::move(handler)) : nullptr;
-  std::lock_guard lock(handlerMutex);
-  std::swap(installed(), next);
-  return next ? *next : ExceptionHandler();
 }
 
 }  // namespace platform

@@ -1,19 +1,16 @@
 #pragma once
 // Where exceptions go that no handler caught: the queue's dispatch and the event loop catch
-// them and hand them here, so that none crosses a message dispatch or an event-loop frame.
+// them and hand them here, so that none crosses a message dispatch or an event-loop frame. The
+// handler is the Exceptions service of the installed TWinServices (WinServices.h).
 #include <exception>
 #include <functional>
 #include <string>
 
 namespace platform {
 
-using ExceptionHandler = std::function<void(std::exception_ptr)>;
-
 // Hands the exception to the installed handler; without one (or when the handler itself
 // throws) its text goes to the debug output. Never throws.
 void HandleException(std::exception_ptr exception) noexcept;
-// Answers the previous handler; an empty one restores the debug output.
-ExceptionHandler SetExceptionHandler(ExceptionHandler handler);
 
 // The text of an exception for a report: its message, or a note that it had none.
 std::string ExceptionText(std::exception_ptr exception);

@@ -14,6 +14,8 @@ TServicesRecord<TWinServices>& Installed() {
 
 void InstallWinServices(TWinServices Services) { Installed().Install(std::move(Services)); }
 
+void ChangeWinServices(const std::function<void(TWinServices&)>& Change) { Installed().Change(Change); }
+
 std::shared_ptr<const TWinServices> WinServices() { return Installed().Get(); }
 
 }  // namespace platform

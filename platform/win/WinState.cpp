@@ -1,6 +1,5 @@
 #include "platform/win/WinState.h"
 
-#include "platform/win/ExceptionRouting.h"
 #include "platform/win/WinServices.h"
 #include "platform/win/Window.h"
 
@@ -9,7 +8,6 @@ namespace platform {
 void ResetWinState() {
   ClearPostedMessages();
   InstallWinServices({});
-  SetExceptionHandler({});
 }
 
 }  // namespace platform

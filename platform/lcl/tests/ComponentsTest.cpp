@@ -13,6 +13,7 @@
 #include "platform/lcl/Forms.h"
 #include "platform/lcl/StdCtrls.h"
 #include "platform/win/ExceptionRouting.h"
+#include "platform/win/WinServices.h"
 #include "platform/lcl/tests/ShownFormTest.h"
 #include "testing/ScreenHarness.h"
 
@@ -144,8 +145,10 @@ TEST_F(ControlsTest, AlignedChildrenShareTheClientAreaAndFollowTheParentsFont) {
 
 TEST_F(ControlsTest, TapsClickAndAThrowingHandlerIsReported) {
   std::vector<std::string> reported;
-  const platform::ExceptionHandler previous =
-      platform::SetExceptionHandler([&](std::exception_ptr e) { reported.push_back(platform::ExceptionText(e)); });
+  const auto previous = platform::WinServices();
+  platform::ChangeWinServices([&](platform::TWinServices& services) {
+    services.Exceptions = [&](std::exception_ptr e) { reported.push_back(platform::ExceptionText(e)); };
+  });
   auto* panel = new TPanel(form);
   panel->SetParent(form);
   panel->SetBounds(10, 10, 100, 50);
@@ -159,7 +162,7 @@ TEST_F(ControlsTest, TapsClickAndAThrowingHandlerIsReported) {
   harness::Release({200, 200});  // released outside: no click
   EXPECT_EQ(clicks, 2);
   EXPECT_EQ(reported, std::vector<std::string>{"click failed"});
-  platform::SetExceptionHandler(previous);
+  platform::InstallWinServices(*previous);
 }
 
 TEST_F(ControlsTest, AnEditsKeyHandlersMaySwallowOrChangeWhatIsTyped) {

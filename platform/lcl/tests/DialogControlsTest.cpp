@@ -14,6 +14,7 @@
 #include "platform/lcl/Grids.h"
 #include "platform/lcl/StdCtrls.h"
 #include "platform/win/ExceptionRouting.h"
+#include "platform/win/WinServices.h"
 #include "platform/win/qt/ModalLoop.h"
 #include "platform/lcl/tests/ShownFormTest.h"
 #include "testing/ScreenHarness.h"
@@ -72,7 +73,10 @@ TEST(ModalForms, AResultAsksTheFormAndARefusalKeepsTheLoopRunning) {
 TEST(ModalForms, AFaultOfTheClosingIsReportedAndTheFormStaysOpen) {
   auto* form = Create<TForm>(nullptr);
   std::vector<std::string> reported;
-  platform::SetExceptionHandler([&](std::exception_ptr e) { reported.push_back(platform::ExceptionText(e)); });
+  const auto previous = platform::WinServices();
+  platform::ChangeWinServices([&](platform::TWinServices& services) {
+    services.Exceptions = [&](std::exception_ptr e) { reported.push_back(platform::ExceptionText(e)); };
+  });
   bool fail = true;
   form->OnCloseQuery = [&](TObject*, bool&) {
     if (fail) throw std::runtime_error("cannot close");
@@ -85,7 +89,7 @@ TEST(ModalForms, AFaultOfTheClosingIsReportedAndTheFormStaysOpen) {
   });
   EXPECT_EQ(form->ShowModal(), mrOk);
   EXPECT_EQ(reported, (std::vector<std::string>{"cannot close"}));
-  platform::SetExceptionHandler({});
+  platform::InstallWinServices(*previous);
   form->Free();
 }
 

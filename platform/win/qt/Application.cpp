@@ -40,11 +40,8 @@ public:
 // Lives as long as the application; deleted with it.
 MessagePump* pump = nullptr;
 
-// The installed window services with the pump's post hook, the others kept.
 void SetPumpHook(std::function<void()> hook) {
-  TWinServices services = *WinServices();
-  services.PostHook = std::move(hook);
-  InstallWinServices(std::move(services));
+  ChangeWinServices([&](TWinServices& services) { services.PostHook = std::move(hook); });
 }
 
 }  // namespace

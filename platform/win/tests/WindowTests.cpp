@@ -513,7 +513,10 @@ namespace {
 
 TEST_F(MessageCore, AQueuedPassLeavesLatePostsQueuedAndRoutesExceptions) {
   std::vector<std::string> reported;
-  ExceptionHandler previous = SetExceptionHandler([&](std::exception_ptr e) { reported.push_back(ExceptionText(e)); });
+  const auto previous = WinServices();
+  ChangeWinServices([&](TWinServices& services) {
+    services.Exceptions = [&](std::exception_ptr e) { reported.push_back(ExceptionText(e)); };
+  });
   Recorder w;
   w.onMessage = [&](UINT msg, WPARAM, LPARAM) -> LRESULT {
     if (msg == WM_USER + 1) PostMessage(w.Handle(), WM_USER + 1, 0, 0);  // reposts itself
@@ -527,10 +530,12 @@ TEST_F(MessageCore, AQueuedPassLeavesLatePostsQueuedAndRoutesExceptions) {
   EXPECT_EQ(DispatchQueuedMessages(), 1u) << "only the repost";
   EXPECT_TRUE(HasPostedMessages());
 
-  SetExceptionHandler([](std::exception_ptr) { throw std::logic_error("the handler fails too"); });
+  ChangeWinServices([](TWinServices& services) {
+    services.Exceptions = [](std::exception_ptr) { throw std::logic_error("the handler fails too"); };
+  });
   PostMessage(w.Handle(), WM_USER + 2, 0, 0);
   EXPECT_NO_THROW(DispatchQueuedMessages());
-  SetExceptionHandler(previous);
+  InstallWinServices(*previous);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win/ExceptionRouting.h"
+#include "platform/win/WinServices.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Timers.h"
 #include "platform/win/Window.h"
@@ -62,15 +63,18 @@ class EventLoopTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ClearPostedMessages();
-    previous_ = SetExceptionHandler([this](std::exception_ptr e) { reported_.push_back(ExceptionText(e)); });
+    previous_ = WinServices();
+    ChangeWinServices([this](TWinServices& services) {
+      services.Exceptions = [this](std::exception_ptr e) { reported_.push_back(ExceptionText(e)); };
+    });
   }
   void TearDown() override {
-    SetExceptionHandler(previous_);
+    InstallWinServices(*previous_);
     ScriptNextModalLoop({});
     harness::Settle();
     ClearPostedMessages();
   }
-  ExceptionHandler previous_;
+  std::shared_ptr<const TWinServices> previous_;
   std::vector<std::string> reported_;
 };
 
