@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   // While it runs, the desktop's updater can find it and ask it to close.
   const platform::ProgramInstance instance("KestoBody");
   platform::InstallCloseOnTerminate();
-  SetFontServices(&platform::QtFonts());
+  platform::InstallGdiServices({.Fonts = &platform::QtFonts()});
   platform::InstallMessagePump();
   platform::InstallInputState();
   Application->Initialize();
@@ -149,6 +149,6 @@ int main(int argc, char** argv) {
   InstallMainWindowCreators({});
   InstallShellServices({});
   platform::DeviceScreen::Destroy();
-  SetFontServices(nullptr);
+  platform::InstallGdiServices({});
   return result;
 }

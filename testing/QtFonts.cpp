@@ -22,12 +22,12 @@ void UseQtFonts() {
   if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
   static const bool tables = (platform::QtFonts().SetCharsetTables(&WindowsTableOfCharset), true);
   (void)tables;
-  SetFontServices(&platform::QtFonts());
+  platform::InstallGdiServices({.Fonts = &platform::QtFonts()});
 }
 
 void KeepQtFonts() {
   UseQtFonts();
-  static const bool kept = (KeepInstalled([] { SetFontServices(&platform::QtFonts()); }), true);
+  static const bool kept = (KeepInstalled([] { platform::InstallGdiServices({.Fonts = &platform::QtFonts()}); }), true);
   (void)kept;
 }
 

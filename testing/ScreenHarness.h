@@ -62,7 +62,7 @@ public:
   }
   void TearDown() override {
     platform::DeviceScreen::Destroy();
-    SetFontServices(nullptr);
+    platform::InstallGdiServices({});
   }
 };
 

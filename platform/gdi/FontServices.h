@@ -1,15 +1,17 @@
 #pragma once
 // What the model layers need of the platform's fonts: the font families of the screen, fonts
 // made from a logical-font record, their text metrics and text extents on a device context.
-// QtFontServices implements it over Qt; the program installs that implementation at start-up.
-// This header needs no library: the model layers include it without linking Qt.
+// QtFontServices implements it over Qt; the program installs that implementation at start-up
+// as the Fonts service of its TGdiServices (platform/gdi/GdiServices.h). This header needs no
+// library: the model layers include it without linking Qt.
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/gdi/GdiServices.h"
 
 namespace platform {
 // A device context (0: the screen's) and a font; 0 is none.
@@ -98,14 +100,6 @@ public:
   virtual platform::HFONT SelectFont(platform::HDC dc, platform::HFONT font) = 0;
 };
 
-namespace font_services_detail {
-inline std::atomic<TFontServices*> installed{nullptr};
-}  // namespace font_services_detail
-
 // The installed implementation, nullptr when none is: then no face exists, no font can be
 // made, and the screen has 96 pixels per inch.
-inline TFontServices* FontServices() { return font_services_detail::installed.load(std::memory_order_acquire); }
-// Installs services (not owned); nullptr removes them. Answers the previous ones.
-inline TFontServices* SetFontServices(TFontServices* services) {
-  return font_services_detail::installed.exchange(services, std::memory_order_acq_rel);
-}
+inline TFontServices* FontServices() { return platform::GdiServices()->Fonts; }

@@ -1,9 +1,9 @@
 #include "platform/gdi/GdiState.h"
 
-#include "platform/gdi/FontServices.h"
+#include "platform/gdi/GdiServices.h"
 
 namespace platform {
 
-void ResetGdiState() { SetFontServices(nullptr); }
+void ResetGdiState() { InstallGdiServices({}); }
 
 }  // namespace platform

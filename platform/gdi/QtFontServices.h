@@ -69,7 +69,7 @@ private:
 };
 
 // The process's font services; the program gives them its code-page tables and installs them
-// with SetFontServices.
+// as the Fonts service of TGdiServices.
 QtFontServices& QtFonts();
 
 }  // namespace platform

@@ -275,9 +275,10 @@ TEST_F(ElementBoxes, TextWidths) {
   TextWidthFor(font, -1e300, {"a"});
   EXPECT_EQ(font.Height, -2147483647);
 
-  TFontServices* ours = SetFontServices(nullptr);
+  const auto ours = platform::GdiServices();
+  platform::InstallGdiServices({});
   EXPECT_EQ(TextWidthFor(font, 0.5, {"abc"}), 0.0);
-  SetFontServices(ours);
+  platform::InstallGdiServices(*ours);
 }
 
 }  // namespace

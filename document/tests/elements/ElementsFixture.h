@@ -108,7 +108,8 @@ protected:
     ActivityFixture::SetUp();
     SetKeywordTexts(std::make_unique<lanTXTtype>("EN"));
     ASSERT_TRUE(CurrentKeywordTexts()->Loaded);
-    previousFonts_ = SetFontServices(&Fonts);
+    previousGdi_ = platform::GdiServices();
+    platform::InstallGdiServices({.Fonts = &Fonts});
     harness::ChangeServices([this](TShellServices& s) {
       s.ChannelInfo = [this](uint8_t kind, uint16_t number, const std::string& name) {
         const auto it = Facts.find(Key(kind, number, name));
@@ -130,7 +131,7 @@ protected:
 
   void TearDown() override {
     TActivity::SetCurrent(nullptr);
-    SetFontServices(previousFonts_);
+    platform::InstallGdiServices(*previousGdi_);
     EXPECT_TRUE(Fonts.Clean()) << "a font or context was not freed";
     ActivityFixture::TearDown();
   }
@@ -184,5 +185,5 @@ protected:
 
 private:
   SensorBoxWindow* box_ = nullptr;
-  TFontServices* previousFonts_ = nullptr;
+  std::shared_ptr<const platform::TGdiServices> previousGdi_;
 };

@@ -68,10 +68,10 @@ protected:
   void SetUp() override {
     fake_.families = {{"Arial CE", {238}, 238}, {"Tahoma", {0, 238, 204}, 0}, {"Sans", {0}, 0},
                       {"Kyrill CYR", {204}, 204}, {"Arial", {0}, 0}};
-    SetFontServices(&fake_);
+    platform::InstallGdiServices({.Fonts = &fake_});
   }
   void TearDown() override {
-    SetFontServices(nullptr);
+    platform::InstallGdiServices({});
     EXPECT_TRUE(fake_.live.empty()) << "a probe font was not deleted";
   }
 
@@ -209,7 +209,8 @@ TEST_F(Fonts, FontOfAnObject) {
 }
 
 TEST(FontsWithoutServices, NothingToCreate) {
-  TFontServices* previous = SetFontServices(nullptr);
+  const auto previous = platform::GdiServices();
+  platform::InstallGdiServices({});
   uint8_t charset = 1;
   EXPECT_FALSE(FontExists("Arial", charset));
   TLogFont record;
@@ -217,7 +218,7 @@ TEST(FontsWithoutServices, NothingToCreate) {
   EXPECT_EQ(CreateFontFromRecord(record), 0u);
   EXPECT_EQ(PointsToPixels(0, 72), 96);
   EXPECT_EQ(TextExtent(0, "abc", 3).Width, 0);
-  SetFontServices(previous);
+  platform::InstallGdiServices(*previous);
 }
 
 }  // namespace
