@@ -9,7 +9,6 @@
 #include "foundation/services/Paths.h"
 #include "foundation/services/RunFlags.h"
 #include "foundation/services/SettingsServices.h"
-#include "foundation/text/MDConstants.h"
 #include "foundation/text/CodePages.h"
 #include "foundation/text/LanTXTtype.h"
 #include "foundation/text/LanguageFile.h"
@@ -37,7 +36,6 @@ void ResetFoundationState() {
   SetCharset(1);
   SetAngleMode(0, "deg", "rad");
   SetProgramFolder("");
-  SetConstantTextSource(nullptr);
   ShowHelp(0, 0, helpClose, 0);
   SetHelpBookBasePath(0, "");
   SetHelpBookBasePath(1, "");

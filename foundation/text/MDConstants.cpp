@@ -6,15 +6,6 @@
 #include "foundation/text/LanguageFile.h"
 #include "foundation/conversion/NumberText.h"
 
-namespace {
-TConstantTextSource& TextSource() {
-  static TConstantTextSource source;
-  return source;
-}
-}  // namespace
-
-void SetConstantTextSource(TConstantTextSource Source) { TextSource() = std::move(Source); }
-
 TMDCon::TMDCon(const std::string& ASymbol, const std::string& AUnit, const std::string& AValue,
                const std::string& AGroup, const std::string& AQuantity, int32_t ALacQuantity)
     : Value(AValue), Unit(AUnit), Symbol(ASymbol), Group(AGroup) {
@@ -26,7 +17,7 @@ void TMDCon::SetQuantity(const std::string& AQuantity, int32_t ALacQuantity) {
   if (ALacQuantity == -1)
     Quantity = AQuantity;
   else
-    Quantity = TextSource() ? TextSource()(static_cast<uint16_t>(ALacQuantity)) : Lstr(static_cast<uint16_t>(ALacQuantity));
+    Quantity = Lstr(static_cast<uint16_t>(ALacQuantity));
 }
 
 std::unique_ptr<TMDCon> TMDCon::Clone() const {

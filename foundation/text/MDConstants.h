@@ -2,7 +2,6 @@
 // The user constants file "constants.ini": named physical constants, grouped by type, from
 // which the formula editor lets the user pick. Read once, never written.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -11,14 +10,10 @@
 #include "platform/rtl/Object.h"
 #include "platform/rtl/StringList.h"
 
-// Where the numbered language texts of quantity names come from; without one they are the
-// loaded language's texts (Lstr).
-using TConstantTextSource = std::function<std::string(uint16_t Number)>;
-void SetConstantTextSource(TConstantTextSource Source);
-
 class TMDCon : public TObject {
 public:
-  // Quantity is AQuantity when ALacQuantity is -1, otherwise the language text of that number.
+  // Quantity is AQuantity when ALacQuantity is -1, otherwise the loaded language's text of that
+  // number.
   TMDCon(const std::string& ASymbol, const std::string& AUnit, const std::string& AValue, const std::string& AGroup,
          const std::string& AQuantity, int32_t ALacQuantity);
   // A copy made from the fields, so a numbered quantity text is fetched again.

@@ -17,7 +17,7 @@ class Constants : public harness::DeviceRootTest {
 protected:
   void SetUp() override {
     harness::DeviceRootTest::SetUp();
-    SetConstantTextSource([](uint16_t n) { return "text " + std::to_string(n); });
+    LoadLanguage("[strings]\r\n5567=text 5567\r\n");
   }
 
   struct Row {
@@ -68,7 +68,7 @@ TEST_F(Constants, TypesGroupsAndOverrides) {
   EXPECT_EQ(c.Items(-1), nullptr);
   EXPECT_EQ(c.Items(4), nullptr);
   // A copy fetches its numbered text again.
-  SetConstantTextSource([](uint16_t n) { return "new " + std::to_string(n); });
+  LoadLanguage("[strings]\r\n5567=new 5567\r\n");
   EXPECT_EQ(c.Items(0)->Quantity, "new 5567");
   EXPECT_EQ(c.Items(0)->Clone()->Quantity, "new 5567");
 }
