@@ -1,6 +1,7 @@
 #include "document/DocumentState.h"
 
 #include "document/activity/Activity.h"
+#include "document/services/DocumentServices.h"
 #include "document/settings/CommandLine.h"
 #include "document/settings/ProgramSettings.h"
 
@@ -8,4 +9,5 @@ void ResetDocumentState() {
   TActivity::SetCurrent(nullptr);
   ResetProgramSettings();
   SetCommandLine({});
+  InstallDocumentServices({});
 }

@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 
+#include "document/services/DocumentServices.h"
 #include "document/settings/Project.h"
 #include "document/settings/CommandLine.h"
 #include "document/settings/ProgramPaths.h"
@@ -41,8 +42,6 @@ bool DefaultSensorLibraryTexts(const std::string& FileName) {
     return false;
   }
 }
-
-TSensorLibraryTextsOpener gSensorLibraryTexts;
 
 bool FolderFound(const std::string& Folder) {
   try {
@@ -194,10 +193,9 @@ void ReadPreferences() {
 }  // namespace
 
 bool OpenSensorLibraryTexts(const std::string& FileName) {
-  return gSensorLibraryTexts ? gSensorLibraryTexts(FileName) : DefaultSensorLibraryTexts(FileName);
+  const auto services = DocumentServices();
+  return services->SensorLibraryTexts ? services->SensorLibraryTexts(FileName) : DefaultSensorLibraryTexts(FileName);
 }
-
-void SetSensorLibraryTextsOpener(TSensorLibraryTextsOpener Opener) { gSensorLibraryTexts = std::move(Opener); }
 
 void ShowStartupMessage(const std::string& Text, const std::string& Caption, uint32_t Flags) {
   CloseSplash();
@@ -297,7 +295,6 @@ void SaveLocalSettings() {
 void ResetProgramSettings() {
   ProgramSettings = TProgramSettings();
   LocalTextHook = nullptr;
-  gSensorLibraryTexts = nullptr;
   ReleaseLanguageFile();
   SetShowTextNumbers(false);
   SetCharset(1);

@@ -63,12 +63,10 @@ std::string TranslateLocalSettingText(const std::string& Text);
 // board list); empty until the language is loaded.
 extern std::function<std::string(const std::string&)> LocalTextHook;
 
-// Opens the sensor-library texts ("LIB-" + code + ".laf" of the program folder); false when they
-// do not load. Until the interface layer installs its own, the file only has to load as a
-// language file. An empty opener puts that default back.
-using TSensorLibraryTextsOpener = std::function<bool(const std::string& FileName)>;
+// Opens the sensor-library texts ("LIB-" + code + ".laf" of the program folder) through the
+// SensorLibraryTexts service (document/services/DocumentServices.h); false when they do not
+// load. Without the service the file only has to load as a language file.
 bool OpenSensorLibraryTexts(const std::string& FileName);
-void SetSensorLibraryTextsOpener(TSensorLibraryTextsOpener Opener);
 
 // Empties the record, the hook and the language state the loader set (tests, program end).
 void ResetProgramSettings();

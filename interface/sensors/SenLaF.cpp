@@ -4,6 +4,7 @@
 
 #include "data/services/DataServices.h"
 #include "data/tables/FAT.h"
+#include "document/services/DocumentServices.h"
 #include "document/settings/CommandLine.h"
 #include "document/settings/ProgramSettings.h"
 #include "foundation/services/Paths.h"
@@ -57,7 +58,7 @@ bool LoadSensorLibraryTexts(const std::string& FileName) {
 }
 
 void InstallSensorLibraryServices() {
-  SetSensorLibraryTextsOpener(LoadSensorLibraryTexts);
+  ChangeDocumentServices([](TDocumentServices& document) { document.SensorLibraryTexts = LoadSensorLibraryTexts; });
   TDataServices data = *DataServices();
   data.FileDisplayName = ReadFileDisplayName;
   InstallDataServices(std::move(data));

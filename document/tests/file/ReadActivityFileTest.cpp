@@ -13,6 +13,7 @@
 #include "data/tables/TabDiagColl.h"
 #include "data/tables/Table.h"
 #include "document/file/ConnectionText.h"
+#include "document/services/DocumentServices.h"
 #include "document/file/TableSections.h"
 #include "document/settings/CommandLine.h"
 #include "document/tests/file/ActivityFileFixture.h"
@@ -336,7 +337,7 @@ TEST_F(ReadActivityFiles, CountsFromTheFileDriveBoundedReads) {
 
 TEST_F(ReadActivityFiles, TheExampleFilesOfTheBuiltImageOpenWithoutAMessage) {
   fs::copy(KESTO_DEVICE_DIR, root_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  SetSensorLibraryTextsOpener({});
+  InstallDocumentServices({});
   ASSERT_TRUE(InitialiseSettings());
   InitTempNames(TempFolder, "no temporary name");
   Boxes.clear();

@@ -21,7 +21,7 @@ const std::string Local = "\\AppFlash\\KestoCE\\KestoLocal.ini";
 
 TEST_F(Startup, TheBuiltDeviceImageStartsWithEveryFieldAsShipped) {
   fs::copy(KESTO_DEVICE_DIR, root_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  SetSensorLibraryTextsOpener({});  // the default check on the shipped file
+  InstallDocumentServices({});  // the default check on the shipped file
   ASSERT_TRUE(InitialiseSettings());
   EXPECT_TRUE(Boxes.empty());
   EXPECT_EQ(Events, (std::vector<std::string>{"splash"}));
@@ -72,7 +72,7 @@ TEST_F(Startup, TheBuiltDeviceImageStartsWithEveryFieldAsShipped) {
 // Each broken program folder stops the start with its own message; the local file is not touched.
 TEST_F(Startup, TheStartRemovesWhatKilledSavesLeftInTheProgramFolder) {
   fs::copy(KESTO_DEVICE_DIR, root_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  SetSensorLibraryTextsOpener({});
+  InstallDocumentServices({});
   std::ofstream(root_ / "AppFlash/KestoCE/~kesto-00000000deadbeef.tmp") << "[Preferences]";
   ASSERT_TRUE(InitialiseSettings());
   EXPECT_FALSE(fs::exists(root_ / "AppFlash/KestoCE/~kesto-00000000deadbeef.tmp"));
@@ -116,7 +116,7 @@ TEST_F(Startup, EachMissingPieceStopsTheStartWithItsMessage) {
        {"LIB-EN.laf", "Cannot read LAF file", 0x30}},
       {"unexpected error",
        [](Startup&) {
-         SetSensorLibraryTextsOpener([](const std::string&) -> bool { throw std::runtime_error("broken"); });
+         InstallDocumentServices({.SensorLibraryTexts = [](const std::string&) -> bool { throw std::runtime_error("broken"); }});
        },
        {Local, "Cannot read INI file (crash)", 0x30}},
       {"resources missing", [](Startup& t) { fs::remove(t.Host("AppFlash/KestoCE/Resources")); },
@@ -133,7 +133,7 @@ TEST_F(Startup, EachMissingPieceStopsTheStartWithItsMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetProgramSettings();
-    SetSensorLibraryTextsOpener([](const std::string& file) { return platform::FileExists(file); });
+    InstallDocumentServices({.SensorLibraryTexts = [](const std::string& file) { return platform::FileExists(file); }});
     SetCommandLine({"KestoBody"});
     fs::remove_all(Host("AppFlash"));
     fs::remove_all(Host("DataFlash"));
@@ -192,10 +192,10 @@ TEST_F(Startup, AStartDocumentChoosesAConfiguredLanguage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetProgramSettings();
-    SetSensorLibraryTextsOpener([this](const std::string& file) {
+    InstallDocumentServices({.SensorLibraryTexts = [this](const std::string& file) {
       LibraryFiles.push_back(file);
       return platform::FileExists(file);
-    });
+    }});
     MakeProgramFolder(LocalSettings(c.local));
     WriteProjectFile(c.projectCode);
     SetCommandLine({"KestoBody", "/A", "\\DataFlash\\Projects\\EN\\Motion\\QXAProject.qxs"});
@@ -210,10 +210,10 @@ TEST_F(Startup, AStartDocumentChoosesAConfiguredLanguage) {
   SetCommandLine({"KestoBody"});
   MakeProgramFolder(LocalSettings({{"Languages/Default", "3"}}));
   LibraryFiles.clear();
-  SetSensorLibraryTextsOpener([this](const std::string& file) {
+  InstallDocumentServices({.SensorLibraryTexts = [this](const std::string& file) {
     LibraryFiles.push_back(file);
     return true;
-  });
+  }});
   EXPECT_TRUE(LoadSettings());
   EXPECT_EQ(LibraryFiles, (std::vector<std::string>{Program + std::string("LIB-EN.laf")}));
 }
@@ -297,7 +297,7 @@ TEST_F(Startup, LocalSettingsFillTheRecord) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetProgramSettings();
-    SetSensorLibraryTextsOpener([](const std::string&) { return true; });
+    InstallDocumentServices({.SensorLibraryTexts = [](const std::string&) { return true; }});
     MakeProgramFolder(LocalSettings(c.local));
     fs::create_directories(Host("DataFlash/Other"));
     ASSERT_TRUE(LoadSettings());

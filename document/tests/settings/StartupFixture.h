@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "document/services/DocumentServices.h"
 #include "document/settings/CommandLine.h"
 #include "document/settings/ProgramSettings.h"
 #include "document/tools/ExampleProject.h"
@@ -48,10 +49,10 @@ public:
       services.ShowSplash = [this] { Events.push_back("splash"); };
       services.CloseSplash = [this] { Events.push_back("close splash"); };
     });
-    SetSensorLibraryTextsOpener([this](const std::string& file) {
+    InstallDocumentServices({.SensorLibraryTexts = [this](const std::string& file) {
       LibraryFiles.push_back(file);
       return platform::FileExists(file);
-    });
+    }});
     SetCommandLine({"\\AppFlash\\KestoCE\\KestoBody"});
   }
 

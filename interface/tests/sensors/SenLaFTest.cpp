@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/tables/FAT.h"
+#include "document/services/DocumentServices.h"
 #include "document/settings/ProgramSettings.h"
 #include "interface/tests/sensors/SensorFixture.h"
 #include "interface/services/InterfaceServices.h"
@@ -26,7 +27,7 @@ protected:
 
   void TearDown() override {
     LocalTextHook = nullptr;
-    SetSensorLibraryTextsOpener({});
+    InstallDocumentServices({});
     InstallDataServices({});
     SensorFixture::TearDown();
   }
