@@ -22,8 +22,6 @@
 
 TProgramSettings ProgramSettings;
 
-std::function<std::string(const std::string&)> LocalTextHook;
-
 namespace {
 
 // Counts of numbered keys come from a file a user may edit: beyond this many the entries are
@@ -160,7 +158,6 @@ bool LoadLocalSettings(std::string& Code, std::string& ProjectsFolderValue) {
   int32_t charset = 0;
   if (!TextToInt(LstrPlain(20000), charset)) charset = 0;
   SetCharset(static_cast<uint8_t>(charset & 0xFF));
-  LocalTextHook = TranslateLocalSettingText;
 
   ProjectsFolderValue = TrimBlanks(local.ReadString("Description", "QXAProjectsFolder", ""));
   s.ResultsFolder = TrimBlanks(local.ReadString("Description", "ResultsFolder", ""));
@@ -294,7 +291,6 @@ void SaveLocalSettings() {
 
 void ResetProgramSettings() {
   ProgramSettings = TProgramSettings();
-  LocalTextHook = nullptr;
   ReleaseLanguageFile();
   SetShowTextNumbers(false);
   SetCharset(1);

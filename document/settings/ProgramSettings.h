@@ -56,17 +56,14 @@ void SaveLocalSettings();
 // no box installed, text and caption go to the debug output. Flags: 0x30, 0x40 or 0.
 void ShowStartupMessage(const std::string& Text, const std::string& Caption, uint32_t Flags);
 
-// "<key>" becomes the language text of key in section "Kestolocal.ini"; any other text, or a key
-// without a text, stays as it is.
+// "<key>" becomes the language text of key in section "Kestolocal.ini"; any other text, a key
+// without a text, and every text before the language is loaded, stays as it is.
 std::string TranslateLocalSettingText(const std::string& Text);
-// The program-wide translation of texts of the local settings file (interface names of its
-// board list); empty until the language is loaded.
-extern std::function<std::string(const std::string&)> LocalTextHook;
 
 // Opens the sensor-library texts ("LIB-" + code + ".laf" of the program folder) through the
 // SensorLibraryTexts service (document/services/DocumentServices.h); false when they do not
 // load. Without the service the file only has to load as a language file.
 bool OpenSensorLibraryTexts(const std::string& FileName);
 
-// Empties the record, the hook and the language state the loader set (tests, program end).
+// Empties the record and the language state the loader set (tests, program end).
 void ResetProgramSettings();

@@ -132,7 +132,7 @@ std::string DescriptionHintText(const tActuator& Description, bool BrandFirst, b
   return text;
 }
 
-std::string TranslateBoxText(const std::string& Text) { return LocalTextHook ? LocalTextHook(Text) : Text; }
+std::string TranslateBoxText(const std::string& Text) { return TranslateLocalSettingText(Text); }
 
 std::bitset<256> ParseNumberSet(const std::string& Text) {
   std::bitset<256> set;

@@ -317,11 +317,11 @@ TEST_F(Startup, TextsOfTheLocalFileInBracketsAreTranslated) {
   std::string texts = ShippedSource("lang/K6-EN.ini") + "\r\n[Kestolocal.ini]\r\nbox4=Bexil four ports\r\n";
   MakeProgramFolder();
   Make("AppFlash/KestoCE/K6-EN.LAF", ScrambledText(texts));
-  EXPECT_FALSE(LocalTextHook);
+  EXPECT_EQ(TranslateLocalSettingText("<box4>"), "<box4>") << "before the language is loaded";
   ASSERT_TRUE(LoadSettings());
-  ASSERT_TRUE(LocalTextHook);
-  EXPECT_EQ(LocalTextHook("<box4>"), "Bexil four ports");
-  for (const char* unchanged : {"<missing>", "box4", "<box4", "<", ""}) EXPECT_EQ(LocalTextHook(unchanged), unchanged);
+  EXPECT_EQ(TranslateLocalSettingText("<box4>"), "Bexil four ports");
+  for (const char* unchanged : {"<missing>", "box4", "<box4", "<", ""})
+    EXPECT_EQ(TranslateLocalSettingText(unchanged), unchanged);
 }
 
 // The preferences and favourites go back; everything else of the file stays as it was.

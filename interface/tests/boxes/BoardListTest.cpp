@@ -18,7 +18,6 @@ protected:
   }
   void TearDown() override {
     FreeDriverList();
-    LocalTextHook = nullptr;
     SensorFixture::TearDown();
   }
   void Local(const std::string& Ini) {
@@ -32,7 +31,7 @@ protected:
 
 TEST_F(BoardListTest, ListedLibrariesKeepTheirFileNameUpperCasedAndTheirLongName) {
   UseLibraryTexts("[ImportExportName]\r\n3=Logger files\r\n");
-  LocalTextHook = [](const std::string& Text) { return Text == "<Snd>" ? std::string("Sound input") : Text; };
+  LoadLanguage(harness::ShippedLanguageSource("K6-EN.ini") + "\r\n[Kestolocal.ini]\r\nSnd=Sound input\r\n");
   Local("[Board]\r\nNumber=3\r\nDLL1=BexilCE.dll\r\nDLL2=BexilSndCE.dll\r\nLongDLL2=<Snd>\r\nDLL3=Other\r\n"
         "[BEXILCE.DLL]\r\nImportExportGroupIndex=4\r\nImportExportTypeNameIndex=3\r\nExportDevice=1\r\n"
         "ImportDevice=2\r\n");

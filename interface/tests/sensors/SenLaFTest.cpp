@@ -26,7 +26,6 @@ protected:
   }
 
   void TearDown() override {
-    LocalTextHook = nullptr;
     InstallDocumentServices({});
     InstallDataServices({});
     SensorFixture::TearDown();
@@ -154,8 +153,9 @@ TEST_F(SenLaFTest, HintTexts) {
 
 TEST_F(SenLaFTest, BoxTextsGoThroughTheLocalTextTranslation) {
   EXPECT_EQ(TranslateBoxText("<box4>"), "<box4>");
-  LocalTextHook = [](const std::string& text) { return "[" + text + "]"; };
-  EXPECT_EQ(TranslateBoxText("<box4>"), "[<box4>]");
+  LoadLanguage("[Kestolocal.ini]\r\nbox4=Bexil four ports\r\n");
+  EXPECT_EQ(TranslateBoxText("<box4>"), "Bexil four ports");
+  EXPECT_EQ(TranslateBoxText("box4"), "box4");
 }
 
 TEST_F(SenLaFTest, NumberSets) {
