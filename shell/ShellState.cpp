@@ -14,6 +14,7 @@
 #include "shell/panes/model/ScanMark.h"
 #include "shell/splash/Splash.h"
 #include "shell/utilities/UiUtilities.h"
+#include "shell/utilities/WindowServices.h"
 
 namespace shell {
 
@@ -30,6 +31,7 @@ void ResetShellState() {
   ResetOpenDialogCount();
   ResetFileDialogError();
   ResetDriverNotices();
+  InstallWindowServices({});
   SetSpinGlyphs(nullptr, nullptr);
   DebugLogProcedure = DebugLog;
   SetCurrentWorkingColumns(nullptr);

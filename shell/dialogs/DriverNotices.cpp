@@ -14,6 +14,7 @@
 #include "platform/win/Window.h"
 #include "platform/win/qt/ScreenWindows.h"
 #include "shell/dialogs/MessageBoxes.h"
+#include "shell/utilities/WindowServices.h"
 
 namespace shell {
 
@@ -30,11 +31,6 @@ constexpr uint16_t kStatus = 0x8000;
 constexpr uint16_t kStop = 0x1000;
 // The longest text argument read from a driver.
 constexpr std::size_t kMaxArgument = 4096;
-
-std::function<void()>& stopCommand() {
-  static auto* command = new std::function<void()>;
-  return *command;
-}
 
 // The window notices from other threads wait for; made once on the user-interface thread.
 platform::Window*& noticeWindow() {
@@ -69,8 +65,8 @@ void RepaintMainWindow() {
 }
 
 void Stop() {
-  if (const std::function<void()>& command = stopCommand()) {
-    command();
+  if (const auto services = WindowServices(); services->DriverStop) {
+    services->DriverStop();
   } else {
     StopRequested = true;
   }
@@ -109,11 +105,8 @@ int16_t Show(int16_t code, int16_t kind, uint16_t flags, const std::string& argu
 
 }  // namespace
 
-void SetDriverStopCommand(std::function<void()> Command) { stopCommand() = std::move(Command); }
-
 void ResetDriverNotices() {
   gShowing = false;
-  stopCommand() = nullptr;
 }
 
 void PrepareDriverNotices() {

@@ -5,7 +5,6 @@
 // notice or empties the status line; flag 0x1000 stops the run. A notice raised on another
 // thread is shown later on the user-interface thread.
 #include <cstdint>
-#include <functional>
 
 namespace shell {
 
@@ -15,10 +14,8 @@ bool DriverMessageShowing();
 // Never raises. The answer is the box's button code, or 1.
 int16_t DriverMessageHandler(int16_t Code, int16_t Kind, uint16_t Flags, void* Data);
 
-// What a notice with the stop flag runs: the main window's stop command once it exists; until
-// then the run's stop request is set.
-void SetDriverStopCommand(std::function<void()> Command);
-// No notice shown and no stop command (program start).
+// A notice with the stop flag runs the DriverStop service (shell/utilities/WindowServices.h).
+// No notice shown (program start).
 void ResetDriverNotices();
 
 // Makes the window that notices from other threads are queued to; on the user-interface thread,

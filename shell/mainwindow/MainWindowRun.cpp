@@ -21,6 +21,7 @@
 #include "shell/run/model/MeasurementRun.h"
 #include "shell/run/model/RunHost.h"
 #include "shell/utilities/UiUtilities.h"
+#include "shell/utilities/WindowServices.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ void TMainWindow::WireRunButtons() {
   StepButton->OnClick = [this](TObject* s) { StepButtonClick(s); };
   stopDelayButton->OnClick = [this](TObject* s) { stopDelayButtonClick(s); };
   MeasurementsSBtn->OnClick = [this](TObject* s) { MeasurementSettingsClick(s); };
-  shell::SetDriverStopCommand([this] { stopButtonClick(nullptr); });
+  shell::ChangeWindowServices([this](shell::TWindowServices& s) { s.DriverStop = [this] { stopButtonClick(nullptr); }; });
   // Escape stops a run; when idle it starts one, as the run button would.
   KeyPreview = true;
   TKeyEvent previous = OnKeyDown;
@@ -115,7 +116,7 @@ void TMainWindow::WireRunButtons() {
 }
 
 void TMainWindow::ReleaseRun() {
-  shell::SetDriverStopCommand(nullptr);
+  shell::ChangeWindowServices([](shell::TWindowServices& s) { s.DriverStop = nullptr; });
   run_.reset();
   runHost_.reset();
 }

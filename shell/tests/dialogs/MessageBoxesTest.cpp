@@ -15,6 +15,7 @@
 #include "shell/dialogs/DriverNotices.h"
 #include "shell/input/InputPanels.h"
 #include "shell/tests/dialogs/DialogFixture.h"
+#include "shell/utilities/WindowServices.h"
 
 namespace {
 
@@ -250,7 +251,7 @@ TEST_F(DriverNoticeTest, TheArgumentIsFilledInAsTextAndReadsAreBounded) {
 
 TEST_F(DriverNoticeTest, TheStopFlagStopsTheRunAndANoticeFromAnotherThreadWaitsForTheUserInterface) {
   int stops = 0;
-  shell::SetDriverStopCommand([&] { ++stops; });
+  shell::InstallWindowServices({.DriverStop = [&] { ++stops; }});
   shell::DriverMessageHandler(15, 1, 0x8000 | 0x1000, nullptr);
   EXPECT_EQ(stops, 1);
 
