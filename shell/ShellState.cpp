@@ -32,7 +32,6 @@ void ResetShellState() {
   ResetFileDialogError();
   ResetDriverNotices();
   InstallWindowServices({});
-  SetSpinGlyphs(nullptr, nullptr);
   DebugLogProcedure = DebugLog;
   SetCurrentWorkingColumns(nullptr);
   SetDiagramScanMark(false);

@@ -9,6 +9,7 @@
 #include "platform/lcl/ComCtrls.h"
 #include "shell/controls/MySpeedButtonU.h"
 #include "shell/input/InputPanels.h"
+#include "shell/utilities/WindowServices.h"
 
 namespace {
 int32_t gOpenDialogs = 0;
@@ -20,9 +21,6 @@ TOpenDialogCounter::TOpenDialogCounter() { ++gOpenDialogs; }
 TOpenDialogCounter::~TOpenDialogCounter() { --gOpenDialogs; }
 
 namespace {
-
-TBitmap* plusGlyph = nullptr;
-TBitmap* minusGlyph = nullptr;
 
 // The caption bar's colour: blue 255, green 32, red 0.
 constexpr TColor kCaptionColor = 16719872;
@@ -90,11 +88,6 @@ void BringIntoView(TControl* control) {
 }
 
 }  // namespace
-
-void SetSpinGlyphs(TBitmap* Plus, TBitmap* Minus) {
-  plusGlyph = Plus;
-  minusGlyph = Minus;
-}
 
 void TInputPanelHold::Push() {
   if (pushed_) return;
@@ -212,11 +205,12 @@ void TKestoDialog::Setup() {
 
 void TKestoDialog::LayOutSpinButtons() {
   RegisterSpinEdits();
+  const auto services = shell::WindowServices();
   for (const TSpinEdit& spin : SpinEdits) {
     for (TControl* button : {spin.Up, spin.Down}) {
       button->SetCaption({});
       auto* speed = dynamic_cast<TSpeedButton*>(button);
-      TBitmap* glyph = button == spin.Up ? plusGlyph : minusGlyph;
+      TBitmap* glyph = button == spin.Up ? services->PlusGlyph : services->MinusGlyph;
       if (speed && glyph) {
         speed->SetGlyph(glyph);
         if (!glyph->Empty()) speed->SetColor(glyph->Canvas()->Pixel(0, 0));

@@ -36,10 +36,6 @@ public:
   TOpenDialogCounter& operator=(const TOpenDialogCounter&) = delete;
 };
 
-// The pictures of every spin button, kept by the caller (the main window, once at start);
-// nullptr until then.
-void SetSpinGlyphs(TBitmap* Plus, TBitmap* Minus);
-
 // A window that pushed the input panel's state pops it once: when it closes, or when it goes
 // without having closed; one that never pushed never pops.
 class TInputPanelHold {

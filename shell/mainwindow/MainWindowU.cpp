@@ -60,6 +60,7 @@
 #include "shell/run/model/MeasurementRun.h"
 #include "shell/run/model/RunHost.h"
 #include "shell/utilities/UiUtilities.h"
+#include "shell/utilities/WindowServices.h"
 
 namespace {
 
@@ -305,7 +306,10 @@ void TMainWindow::FormCreate(TObject*) {
   EmptyTempFolder();
   SetFPUControl(0x1332);
   // 9-12.
-  SetSpinGlyphs(plusIm.get(), minusIm.get());
+  shell::ChangeWindowServices([this](shell::TWindowServices& s) {
+    s.PlusGlyph = plusIm.get();
+    s.MinusGlyph = minusIm.get();
+  });
   Font()->SetName("Tahoma");
   Font()->SetSize(-10);
   id_TitleText->SetCaption(FormatText(FormatText(LstrByName("Kesto6Name"), "CE V6.52"), ""));

@@ -19,6 +19,7 @@
 #include "shell/mainwindow/MainWindowU.h"
 #include "shell/mainwindow/StandInQuad.h"
 #include "shell/tests/ShellFixture.h"
+#include "shell/utilities/WindowServices.h"
 #include "testing/RecordingShell.h"
 
 class MainWindowTest : public ShellTest {
@@ -33,7 +34,7 @@ protected:
 
   void TearDown() override {
     FreeWindow();
-    SetSpinGlyphs(nullptr, nullptr);
+    shell::InstallWindowServices({});
     Screen->SetCursor(crDefault);
     ShellTest::TearDown();
   }
