@@ -32,7 +32,6 @@ void ResetShellState() {
   ResetFileDialogError();
   ResetDriverNotices();
   InstallWindowServices({});
-  DebugLogProcedure = DebugLog;
   SetCurrentWorkingColumns(nullptr);
   SetDiagramScanMark(false);
 }

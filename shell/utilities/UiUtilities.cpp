@@ -16,6 +16,7 @@
 #include "platform/win/Window.h"
 #include "platform/win/qt/Clipboard.h"
 #include "platform/win/qt/ScreenWindows.h"
+#include "shell/utilities/WindowServices.h"
 
 // ---- numbers in controls --------------------------------------------------------------------
 
@@ -278,6 +279,6 @@ void RestoreBacklightTimeouts() {
 
 // ---- debug log ------------------------------------------------------------------------------
 
-void DebugLog(const std::string&) {}
-
-TDebugLogProcedure DebugLogProcedure = DebugLog;
+void DebugLog(const std::string& text) {
+  if (const auto services = shell::WindowServices(); services->DebugLog) services->DebugLog(text);
+}

@@ -86,7 +86,6 @@ void RestoreBacklightTimeouts();
 
 // ---- debug log ------------------------------------------------------------------------------
 
-// Does nothing; the program-wide log procedure starts as it.
+// Hands the text to the DebugLog service (shell/utilities/WindowServices.h); without one it does
+// nothing, as the program starts.
 void DebugLog(const std::string& text);
-using TDebugLogProcedure = void (*)(const std::string& text);
-extern TDebugLogProcedure DebugLogProcedure;

@@ -6,6 +6,7 @@
 // calls it.
 #include <functional>
 #include <memory>
+#include <string>
 
 class TBitmap;
 
@@ -19,6 +20,9 @@ struct TWindowServices {
   // main window; without them the buttons keep their captions' place empty.
   TBitmap* PlusGlyph = nullptr;
   TBitmap* MinusGlyph = nullptr;
+  // The program-wide debug-log procedure (DebugLog, shell/utilities/UiUtilities.h): without it a
+  // logged text goes nowhere.
+  std::function<void(const std::string& Text)> DebugLog;
 };
 
 // Replaces the installed services whole; an empty record removes them all.
