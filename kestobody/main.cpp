@@ -17,7 +17,9 @@
 #include "data/services/DataServices.h"
 #include "document/settings/CommandLine.h"
 #include "foundation/services/MainWindowServices.h"
+#include "interface/boxwindow/BoxWindow.h"
 #include "interface/sensors/SenLaF.h"
+#include "interface/services/InterfaceServices.h"
 #include "kestobody/HeadlessRun.h"
 #include "measure_ui/startup/MeasureUiStartup.h"
 #include "panes/startup/AddPaneCreators.h"
@@ -119,6 +121,9 @@ int main(int argc, char** argv) {
   TDataServices dataServices = *DataServices();
   AddMeasureUiServices(dataServices);
   InstallDataServices(std::move(dataServices));
+  TInterfaceServices interfaceServices = *InterfaceServices();
+  AddBoxWindowServices(interfaceServices);
+  InstallInterfaceServices(std::move(interfaceServices));
   TMainWindowCreators creators = *MainWindowCreators();
   AddMeasureUiCreators(creators);
   AddPaneCreators(creators);

@@ -69,7 +69,6 @@ TBoxWindow::TBoxWindow(TCEWindowObject* AParent, const std::string& BoxFileName,
   DriverFlagCell.reset();
   SetSensorLoadError(0);
   Changed = true;
-  InstallActivityBoardQuery();
   try {
     TCall call(*this);
     box = LoadBoxDescription(BoxFileName, Prefix, AskRetry, DescriptionOnly, UseDriver);
@@ -608,15 +607,13 @@ TBoxWindow* ActivityBoxWindowOfCurrent() {
   return activity ? dynamic_cast<TBoxWindow*>(activity->ActivityBoxWindow()) : nullptr;
 }
 
-void InstallActivityBoardQuery() {
-  TInterfaceServices services = *InterfaceServices();
-  services.ActivityBoard = [](TBoard*& Board) {
+void AddBoxWindowServices(TInterfaceServices& Services) {
+  Services.ActivityBoard = [](TBoard*& Board) {
     TBoxWindow* w = ActivityBoxWindowOfCurrent();
     if (!w || !w->box) return false;
     Board = w->Board();
     return true;
   };
-  InstallInterfaceServices(std::move(services));
 }
 
 bool IsOtherSensor(const tActuator* A, const tActuator& B) {

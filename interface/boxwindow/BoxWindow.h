@@ -23,6 +23,7 @@
 class TFATElement;
 class tActuator;
 class tConfigFileBase;
+struct TInterfaceServices;
 
 inline constexpr int32_t MaxSlots = 32;
 
@@ -251,8 +252,9 @@ private:
 std::unique_ptr<TBoxWindow> CreateBoxWindow(TCEWindowObject* AParent, const std::string& BoxFileName,
                                             const std::string& ActivityFileName, const std::string& Prefix,
                                             bool AskRetry, bool DescriptionOnly, bool UseDriver);
-// Installs the run-time clock's query of the open activity's board (through its box window).
-void InstallActivityBoardQuery();
+// Sets the run-time clock's query of the open activity's board (through its box window) in the
+// record; the composition root installs it.
+void AddBoxWindowServices(TInterfaceServices& Services);
 
 // True while a replacement runs: the shelf is not laid out meanwhile.
 bool BoxWindowReplacing();

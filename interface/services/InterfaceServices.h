@@ -1,6 +1,7 @@
 #pragma once
-// What the interface layer needs of the layers above it, one member per service. The box window
-// (or a test) installs the record whole; an empty member is a service that is not there, and the
+// What the interface layer needs of the layers above it, one member per service. The composition
+// root installs the record whole with the box window's services (AddBoxWindowServices), a test
+// its own; an empty member is a service that is not there, and the
 // function that calls it answers as its comment says.
 #include <functional>
 #include <memory>

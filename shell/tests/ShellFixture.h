@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "interface/boxwindow/BoxWindow.h"
+#include "interface/services/InterfaceServices.h"
 #include "platform/ce/DevicePaths.h"
 #include "platform/sip/InputPanel.h"
 #include "platform/win/Window.h"
@@ -25,6 +27,13 @@ inline const bool shellStateReset = (harness::AlsoReset([] {
                                        harness::Settle();
                                      }),
                                      true);
+// As the composition root installs them.
+inline const bool boxWindowServicesKept = (harness::KeepInstalled([] {
+                                             TInterfaceServices services = *InterfaceServices();
+                                             AddBoxWindowServices(services);
+                                             InstallInterfaceServices(std::move(services));
+                                           }),
+                                           true);
 
 class ShellTest : public harness::DeviceRootTest {
 protected:

@@ -6,6 +6,7 @@
 #include "interface/driver/Board.h"
 #include "interface/driver/RunClock.h"
 #include "interface/sensors/Actuator.h"
+#include "interface/services/InterfaceServices.h"
 #include "interface/tests/boxwindow/ActivitySaving.h"
 #include "interface/tests/boxwindow/BoxWindowFixture.h"
 
@@ -60,6 +61,11 @@ TEST_F(Connecting, TheOpenActivitysBoardIsTheClocksBoard) {
   auto activity = NewActivity();
   activity->AttachBoxWindow(std::move(w));
   TActivity::SetCurrent(std::move(activity));
+  initcardint();
+  EXPECT_NE(ipboard(), board) << "without the box window's services";
+  TInterfaceServices services;
+  AddBoxWindowServices(services);
+  InstallInterfaceServices(std::move(services));
   initcardint();
   EXPECT_EQ(ipboard(), board);
 }
