@@ -7,18 +7,22 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "platform/rtl/ServicesRecord.h"
 #include "updater/texts/CharsetFonts.h"
+#include "updater/window/UpdaterServices.h"
 
 namespace {
 
-TBexilUpdateForm::MessageHook& Hook() {
-  static TBexilUpdateForm::MessageHook hook;
-  return hook;
+platform::TServicesRecord<TUpdaterServices>& Installed() {
+  static platform::TServicesRecord<TUpdaterServices> installed;
+  return installed;
 }
 
 }  // namespace
 
-void TBexilUpdateForm::SetMessageHook(MessageHook hook) { Hook() = std::move(hook); }
+void InstallUpdaterServices(TUpdaterServices Services) { Installed().Install(std::move(Services)); }
+
+std::shared_ptr<const TUpdaterServices> UpdaterServices() { return Installed().Get(); }
 
 TBexilUpdateForm::TBexilUpdateForm(TUpdatePayload payload, QWidget* parent)
     : QWidget(parent),
@@ -87,8 +91,8 @@ void TBexilUpdateForm::SetCaptions(const std::string& window, const std::string&
 }
 
 void TBexilUpdateForm::MessageBox(const std::string& text, const std::string& caption) {
-  if (Hook()) {
-    Hook()(text, caption);
+  if (const auto services = UpdaterServices(); services->MessageBox) {
+    services->MessageBox(text, caption);
     return;
   }
   QMessageBox::information(nullptr, QString::fromStdString(caption), QString::fromStdString(text));

@@ -14,10 +14,6 @@
 
 class TBexilUpdateForm : public QWidget, public TUpdateHost {
 public:
-  // Message boxes go through this hook (text, caption); by default a Qt message box.
-  using MessageHook = std::function<void(const std::string& text, const std::string& caption)>;
-  static void SetMessageHook(MessageHook hook);
-
   explicit TBexilUpdateForm(TUpdatePayload payload, QWidget* parent = nullptr);
   ~TBexilUpdateForm() override;
 

@@ -17,6 +17,7 @@
 #include "updater/link/DeviceLink.h"
 #include "updater/tests/UpdateDevice.h"
 #include "updater/window/BexilUpdateForm.h"
+#include "updater/window/UpdaterServices.h"
 
 namespace fs = std::filesystem;
 
@@ -52,7 +53,7 @@ TEST(BexilUpdateForm, ControlsProgressAndAClosingWithoutDevice) {
   ::setenv("XDG_DATA_HOME", (base / "data").c_str(), 1);
   SetLinkFolder(KESTO_DESKTOP_DIR);
   std::vector<std::string> messages;
-  TBexilUpdateForm::SetMessageHook([&](const std::string& text, const std::string&) { messages.push_back(text); });
+  InstallUpdaterServices({.MessageBox = [&](const std::string& text, const std::string&) { messages.push_back(text); }});
   {
     TBexilUpdateForm form({});
     form.show();
@@ -81,7 +82,7 @@ TEST(BexilUpdateForm, ControlsProgressAndAClosingWithoutDevice) {
     EXPECT_FALSE(form.isVisible()) << "the window closed itself";
   }
   EXPECT_FALSE(fs::exists(base / "data/QXA/Kesto/Temp/CEUpgrade"));
-  TBexilUpdateForm::SetMessageHook({});
+  InstallUpdaterServices({});
   UnloadLink();
   SetLinkFolder({});
   ResetUpgradeTexts();
@@ -100,7 +101,7 @@ TEST(BexilUpdateForm, TheSecondPressReconnectsAndACloseWaitsForTheUpdate) {
   const harness::DeviceRoot& device = update.device;
   const fs::path unplugged = device.Base() / "unplugged";
   std::vector<std::string> messages;
-  TBexilUpdateForm::SetMessageHook([&](const std::string& text, const std::string&) { messages.push_back(text); });
+  InstallUpdaterServices({.MessageBox = [&](const std::string& text, const std::string&) { messages.push_back(text); }});
   {
     TBexilUpdateForm form(update.payload);
     form.show();
@@ -137,7 +138,7 @@ TEST(BexilUpdateForm, TheSecondPressReconnectsAndACloseWaitsForTheUpdate) {
     EXPECT_FALSE(fs::exists(device.Host("DataFlash/VersionProbe")));
   }
   EXPECT_FALSE(fs::exists(device.Base() / "desktop-data/QXA/Kesto/Temp/CEUpgrade"));
-  TBexilUpdateForm::SetMessageHook({});
+  InstallUpdaterServices({});
 }
 
 TEST(MakePayload, TheArchiveHoldsExactlyTheManifest) {
