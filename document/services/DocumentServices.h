@@ -11,7 +11,7 @@
 struct TDocumentServices {
   // OpenSensorLibraryTexts (document/settings/ProgramSettings.h): without it the file only has
   // to load as a language file.
-  std::function<bool(const std::string& FileName)> SensorLibraryTexts;
+  std::function<bool(const std::string& FileName)> SensorLibraryTexts = {};
 };
 
 // Replaces the installed services whole; an empty record removes them all.

@@ -9,7 +9,7 @@ namespace platform {
 
 struct TRtlServices {
   // MessageBeep (platform/rtl/Beep.h): without it the beep is silent.
-  std::function<void(unsigned Type)> Beep;
+  std::function<void(unsigned Type)> Beep = {};
 };
 
 // Replaces the installed services whole; an empty record removes them all.

@@ -12,10 +12,10 @@ namespace platform {
 struct TWinServices {
   // Called once for every message or call queued, on the posting thread, after it is queued
   // (Window.h, PostMessage, PostCall): lets an event loop know that it has a drain to do.
-  std::function<void()> PostHook;
+  std::function<void()> PostHook = {};
   // Where exceptions go that no handler caught (ExceptionRouting.h, HandleException): without it
   // their text goes to the debug output.
-  std::function<void(std::exception_ptr)> Exceptions;
+  std::function<void(std::exception_ptr)> Exceptions = {};
 };
 
 // Replaces the installed services whole; an empty record removes them all.

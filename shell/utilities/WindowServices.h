@@ -15,14 +15,14 @@ namespace shell {
 struct TWindowServices {
   // What a driver notice with the stop flag runs (shell/dialogs/DriverNotices.h): the main
   // window's stop command; without it the run's stop request is set.
-  std::function<void()> DriverStop;
+  std::function<void()> DriverStop = {};
   // The pictures of every spin button of the dialogs (shell/dialogs/KestoDialog.h), kept by the
   // main window; without them the buttons keep their captions' place empty.
   TBitmap* PlusGlyph = nullptr;
   TBitmap* MinusGlyph = nullptr;
   // The program-wide debug-log procedure (DebugLog, shell/utilities/UiUtilities.h): without it a
   // logged text goes nowhere.
-  std::function<void(const std::string& Text)> DebugLog;
+  std::function<void(const std::string& Text)> DebugLog = {};
 };
 
 // Replaces the installed services whole; an empty record removes them all.

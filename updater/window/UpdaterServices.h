@@ -8,7 +8,7 @@
 
 struct TUpdaterServices {
   // TBexilUpdateForm::MessageBox: without it a Qt message box.
-  std::function<void(const std::string& Text, const std::string& Caption)> MessageBox;
+  std::function<void(const std::string& Text, const std::string& Caption)> MessageBox = {};
 };
 
 // Replaces the installed services whole; an empty record removes them all.
