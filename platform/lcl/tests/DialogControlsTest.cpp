@@ -228,10 +228,13 @@ TEST_F(DialogControlsTest, AnOwnerDrawnComboDrawsItsItemsAndItsFaceThroughItsOwn
 
   combo->OnDrawItem = [](TWinControl*, int32_t, const TRect&, TOwnerDrawState) { throw std::runtime_error("x"); };
   std::vector<std::string> reported;
-  platform::SetExceptionHandler([&](std::exception_ptr e) { reported.push_back(platform::ExceptionText(e)); });
+  const auto previous = platform::WinServices();
+  platform::ChangeWinServices([&](platform::TWinServices& services) {
+    services.Exceptions = [&](std::exception_ptr e) { reported.push_back(platform::ExceptionText(e)); };
+  });
   combo->Widget()->grab();
   EXPECT_EQ(reported, std::vector<std::string>{"x"}) << "a fault of the drawing is reported, not thrown on";
-  platform::SetExceptionHandler({});
+  platform::InstallWinServices(*previous);
 }
 
 TEST_F(DialogControlsTest, AStringGridKeepsItsFixedRowAsTheHeaderAndSelectsWholeRows) {
