@@ -639,4 +639,46 @@ TEST_F(SignalWindowTest, Pictures) {
   });
 }
 
+TEST_F(SignalWindowTest, OkLeavesTheMeasuredRunAlone) {
+  // LP over a table that follows a run of 500 rows: 2000 rows of its own, the run unchanged.
+  const int32_t channel = AddSensorChannel(1);
+  ASSERT_GE(channel, 0);
+  KnowSensor(1, "u", "V");
+  for (int i = 0; i < 500; ++i) AddPoint(i * 0.01, {TwoTones(i * 0.01)});
+  auto cols = std::make_unique<TColumnCollection>(10, 10, -1);
+  AddMeasured(*cols, "t", 0, AxisX, 3);
+  AddMeasured(*cols, "u", 1);
+  TTable& t = NewTable("Run", std::move(cols));
+  t.Columns->UpdateRowCount(CurrentMeasurement()->RowCount());
+  std::vector<std::vector<double>> before;
+  auto channels = [] {
+    std::vector<std::vector<double>> all;
+    for (int32_t ch = 0; ch < CurrentMeasurement()->Count; ++ch) {
+      std::vector<double> values;
+      for (int32_t r = 1; r <= CurrentMeasurement()->Channel(ch)->Count; ++r) {
+        uint8_t status = 0;
+        values.push_back(CurrentMeasurement()->GetValue(ch, r, status));
+      }
+      all.push_back(values);
+    }
+    return all;
+  };
+  before = channels();
+  ASSERT_EQ(before[static_cast<size_t>(channel)].size(), 500u);
+  auto* w = Open(t);
+  EXPECT_EQ(Run(w,
+                [&] {
+                  Method(w, 2);
+                  w->bu_start->Click();
+                  ASSERT_TRUE(w->ResultReady);
+                  w->OkBtn->Click();
+                }),
+            mrOk);
+  TTable* made = Named(SignalMethod(SignalLP).Name + " u");
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->Columns->FixedRows, 2000);
+  EXPECT_EQ(channels(), before);
+  EXPECT_EQ(t.Columns->RowCount(), 500);
+}
+
 }  // namespace
