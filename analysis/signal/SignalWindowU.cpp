@@ -317,8 +317,12 @@ void TSignalWindow::Setup() {
 }
 
 void TSignalWindow::SelectColumn(int32_t Column) {
-  TFunctionWindow::SelectColumn(Column);
+  // Back to the range graph on the old column's extent, then the new column's.
+  if (ResultReady) SetResultReady(false, false);
+  DataColumn = Column;
+  ComputeDataRange();
   FullRange = {DataXMin, DataXMax, DataYMin, DataYMax, true};
+  TFunctionWindow::SelectColumn(Column);
 }
 
 int32_t TSignalWindow::PointCount() const { return Process ? Process->InputCount() : 0; }

@@ -466,6 +466,9 @@ TEST_F(SignalWindowTest, StepsSkipRowsWithoutXAndHoldRepeats) {
 
 TEST_F(SignalWindowTest, ShowDataGivesBackTheStretch) {
   TTable& t = Tones(100);
+  std::vector<double> twenty;
+  for (int i = 0; i < 100; ++i) twenty.push_back(i % 2 ? 20.0 : -20.0);
+  AddValueList(*t.Columns, "w", twenty);
   auto* w = Open(t);
   Run(w, [&] {
     w->id_bb->SetText("0.2");
@@ -492,6 +495,13 @@ TEST_F(SignalWindowTest, ShowDataGivesBackTheStretch) {
     EXPECT_EQ(w->DataXMin, w->FullRange.XMin);
     w->StartButtonMouseUp();
     EXPECT_TRUE(w->ResultReady) << "and without one starts";
+    // Another column with a result shown: the range graph over the new column's extent.
+    Choose(w->id_columns, 1);
+    EXPECT_FALSE(w->ResultReady);
+    EXPECT_EQ(w->CurrentGraph(), w->RangeGraph);
+    EXPECT_EQ(w->DataColumn, 3);
+    EXPECT_EQ(w->FullRange.YMax, w->DataYMax);
+    EXPECT_DOUBLE_EQ(w->DataYMax, 20.0);
   });
 }
 
