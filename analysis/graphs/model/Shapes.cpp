@@ -1,5 +1,6 @@
 #include "analysis/graphs/model/Shapes.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -8,6 +9,30 @@ constexpr int32_t Sizes[MarkerCount] = {7, 2, 1, 3, 2, 4, 5, 3, 4, 5, 1, 6, 7, 6
                                         2, 2, 3, 5, 6, 7, 3, 4, 5, 6, 7, 3, 4, 5, 6, 7};
 
 TShape Line(TPixel A, TPixel B, int32_t Width) { return TShape{TShapeKind::Line, {A, B}, Width}; }
+
+// Runs of pixels in one pixel column become their first, lowest, highest and last pixel: a line
+// of width 1 through them covers the same pixels, and 50,000 points need at most four per column.
+std::vector<TPixel> CollapseColumns(const std::vector<TPixel>& Pixels) {
+  std::vector<TPixel> out;
+  out.reserve(Pixels.size());
+  auto push = [&](TPixel p) {
+    if (out.empty() || out.back().X != p.X || out.back().Y != p.Y) out.push_back(p);
+  };
+  for (size_t i = 0; i < Pixels.size();) {
+    size_t j = i, low = i, high = i;
+    while (j + 1 < Pixels.size() && Pixels[j + 1].X == Pixels[i].X) {
+      ++j;
+      if (Pixels[j].Y < Pixels[low].Y) low = j;
+      if (Pixels[j].Y > Pixels[high].Y) high = j;
+    }
+    push(Pixels[i]);
+    push(Pixels[std::min(low, high)]);
+    push(Pixels[std::max(low, high)]);
+    push(Pixels[j]);
+    i = j + 1;
+  }
+  return out;
+}
 
 bool In(int32_t Code, std::initializer_list<int32_t> Codes) {
   for (int32_t c : Codes)
@@ -93,7 +118,7 @@ std::vector<TShape> CurveShapes(int32_t LineKind, const std::vector<TPixel>& Pix
   if (Pixels.empty()) return shapes;
   switch (LineKind) {
     case 1:
-      shapes.push_back(TShape{TShapeKind::Line, Pixels, 1});
+      shapes.push_back(TShape{TShapeKind::Line, CollapseColumns(Pixels), 1});
       break;
     case 2:
       for (const TPixel& p : Pixels) shapes.push_back(Line(p, {p.X, BaseY}, 1));

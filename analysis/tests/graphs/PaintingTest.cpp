@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPolygon>
 
 #include "analysis/graphs/Painting.h"
 
@@ -72,6 +73,35 @@ TEST(FramePixels, AxesAndLabelsArePainted) {
   for (int y = axisY + 4; y < 184; ++y)
     for (int x = 0; x < 320; ++x) dark += image.pixel(x, y) != qRgb(255, 255, 255);
   EXPECT_GT(dark, 20) << "labels below the axis";
+}
+
+// Many points in one pixel column are drawn through at most four of them, and the line covers
+// exactly the pixels of the line through all of them.
+TEST(CurvePixels, ACrowdedColumnCoversWhatTheWholeLineCovers) {
+  std::vector<TPixel> px;
+  uint32_t state = 7;
+  for (int i = 0; i < 600; ++i) {
+    state = state * 1664525u + 1013904223u;
+    px.push_back({i / 30 + (i % 7 == 0 ? 1 : 0), static_cast<int32_t>(state >> 25)});
+  }
+  const std::vector<TShape> shapes = CurveShapes(1, px, 0);
+  ASSERT_EQ(shapes.size(), 1u);
+  EXPECT_LE(shapes[0].Points.size(), 4u * 600 / 6);
+  auto paint = [](auto&& draw) {
+    QImage image(40, 140, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    draw(painter);
+    painter.end();
+    return image;
+  };
+  const QImage all = paint([&](QPainter& p) {
+    QPolygon line;
+    for (const TPixel& q : px) line << QPoint(q.X, q.Y);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawPolyline(line);
+  });
+  EXPECT_EQ(paint([&](QPainter& p) { PaintShapes(p, shapes, Qt::black); }), all);
 }
 
 }  // namespace

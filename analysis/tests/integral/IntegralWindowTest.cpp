@@ -105,6 +105,16 @@ TEST_F(IntegralWindowTest, Pictures) {
   });
 }
 
+TEST_F(IntegralWindowTest, AHistogramStyleColumnIsDrawnAsBars) {
+  TTable& t = Speeds({1, 2, 4}, {2, 3, 5});
+  t.Column(1)->LineKind = 4;
+  auto* w = Open(t);
+  Run(w, [&] {
+    harness::Settle();
+    EXPECT_TRUE(Golden("integral-histogram-column"));
+  });
+}
+
 TEST_F(IntegralWindowTest, RegisteredForTheMainWindow) {
   TMainWindowCreators creators;
   AddAnalysisCreators(creators);
