@@ -192,8 +192,8 @@ std::unique_ptr<TFunctionFit> GuessedLogistic(const TColumnView& View) {
 
 // What the window does per step or pointer change besides the model: quality, the coefficient
 // texts and the curve painted over the graph.
-void WindowWork(TFunctionFit& Model, const TColumnView& View, const TScales& S, QImage& Image) {
-  benchmark::DoNotOptimize(FitQuality(Model, View));
+void WindowWork(TFunctionFit& Model, const std::vector<TRowPoint>& Points, const TScales& S, QImage& Image) {
+  benchmark::DoNotOptimize(FitQuality(Model, Points));
   for (int32_t i = 1; i <= Model.NPar; ++i) benchmark::DoNotOptimize(CoefficientText(Model.Params[static_cast<size_t>(i)]));
   QPainter painter(&Image);
   QPolygon curve;
@@ -209,9 +209,11 @@ void BM_FitWindowRefine(benchmark::State& state) {
     state.PauseTiming();
     auto model = GuessedLogistic(view);
     state.ResumeTiming();
-    const TRefineResult r = RefineFit(*model, TFitFlags{}, [&] { WindowWork(*model, view, s, image); });
-    WindowWork(*model, view, s, image);
-    benchmark::DoNotOptimize(r.Steps);
+    // The window reads the points once for the Refine.
+    const std::vector<TRowPoint> points = view.Points();
+    const TRefineResult r = RefineFit(*model, TFitFlags{}, [&] { WindowWork(*model, points, s, image); });
+    WindowWork(*model, view.Points(), s, image);
+    state.counters["steps"] = r.Steps;
   }
 }
 BENCHMARK(BM_FitWindowRefine)->Unit(benchmark::kMillisecond);
@@ -222,12 +224,14 @@ void BM_FitEngineAlone(benchmark::State& state) {
     state.PauseTiming();
     auto model = GuessedLogistic(view);
     state.ResumeTiming();
+    int32_t steps = 0;
     if (model->StartFit(TFitFlags{}) == TFitStatus::Ok) {
       TFitStatus status = TFitStatus::Ok;
-      while (!model->FitStep(status) && status == TFitStatus::Ok) {
+      while (++steps, !model->FitStep(status) && status == TFitStatus::Ok) {
       }
       model->EndFit();
     }
+    state.counters["steps"] = steps;
     benchmark::DoNotOptimize(model->Params.data());
   }
 }
@@ -241,12 +245,23 @@ void BM_FitReshapeStep(benchmark::State& state) {
   model->SaveParams();
   const double y1 = model->ValueAt(6), y0 = model->ValueAt(2);
   int32_t step = 0;
+  // Read once when the gesture starts.
+  const std::vector<TRowPoint> points = view.Points();
   for (auto _ : state) {
     model->DragPoint(6, y1, 6, y1 + 0.01 * (++step % 50), 2, y0);
-    WindowWork(*model, view, s, image);
+    WindowWork(*model, points, s, image);
   }
 }
 BENCHMARK(BM_FitReshapeStep)->Unit(benchmark::kMillisecond);
+
+// One quality pass over points read before.
+void BM_FitQualityPass(benchmark::State& state) {
+  TColumnView view(*FitBench().table, 2, {}, {}, {});
+  auto model = GuessedLogistic(view);
+  const std::vector<TRowPoint> points = view.Points();
+  for (auto _ : state) benchmark::DoNotOptimize(FitQuality(*model, points));
+}
+BENCHMARK(BM_FitQualityPass)->Unit(benchmark::kMillisecond);
 
 void BM_PlainResiduals(benchmark::State& state) {
   TColumnCollection& cols = *FitBench().table->Columns;

@@ -142,6 +142,7 @@ void tfitdrawwindow::MouseDown(TMouseButton Button, TShiftState, int X, int Y) {
     gesture_.reset();
     return;
   }
+  FitWindow.HoldPoints(true);
   if (kind == TGestureKind::Move || kind == TGestureKind::Reshape)
     for (int32_t i = 1; i <= MaxFitParams; ++i) FitWindow.UnfixParam(i);
 }
@@ -152,23 +153,31 @@ void tfitdrawwindow::MouseMove(TShiftState, int X, int Y) {
     return;
   }
   if (!PrimaryMouseButtonDown() || FitWindow.ModalResult() != mrNone) {
-    gesture_.reset();
+    EndGesture();
     return;
   }
   const TGestureKind kind = gesture_->Kind;
   if (!gesture_->Move({X, Y}, platform::GetTickCount())) return;
-  if (kind != TGestureKind::Pin) FitWindow.ShowCoefficients();
-  FitWindow.RedrawGraph();
+  FitWindow.OneQuality([&] {
+    if (kind != TGestureKind::Pin) FitWindow.ShowCoefficients();
+    FitWindow.RedrawGraph();
+  });
+}
+
+void tfitdrawwindow::EndGesture() {
+  gesture_.reset();
+  FitWindow.HoldPoints(false);
 }
 
 void tfitdrawwindow::MouseUp(TMouseButton Button, TShiftState, int, int) {
   if (Button != mbLeft || !gesture_) return;
-  if (gesture_->Release()) FitWindow.RedrawGraph();
-  gesture_.reset();
+  const bool changed = gesture_->Release();
+  EndGesture();
+  if (changed) FitWindow.RedrawGraph();
 }
 
 void tfitdrawwindow::DblClick() {
-  gesture_.reset();
+  EndGesture();
   if (!FitWindow.Model || FitWindow.FitRunning) return;
   if (PlacePin(*FitWindow.Model, Scales, Pin, Ready(), lastPointer_)) FitWindow.RedrawGraph();
 }
@@ -285,7 +294,32 @@ void TFunctionFitWindow::TypeSelected(int32_t Type) {
   RedrawGraph();
 }
 
-double TFunctionFitWindow::FitQuality() { return Model ? ::FitQuality(*Model, View()) : std::nan(""); }
+double TFunctionFitWindow::FitQuality() {
+  if (!Model) return std::nan("");
+  if (inStep_ && stepQuality_) return *stepQuality_;
+  const double q = heldPoints_ ? ::FitQuality(*Model, *heldPoints_) : ::FitQuality(*Model, View());
+  if (inStep_) stepQuality_ = q;
+  return q;
+}
+
+void TFunctionFitWindow::HoldPoints(bool Hold) {
+  if (Hold)
+    heldPoints_ = View().Points();
+  else
+    heldPoints_.reset();
+}
+
+void TFunctionFitWindow::OneQuality(const std::function<void()>& Step) {
+  struct TStep {
+    explicit TStep(TFunctionFitWindow& W) : w(W) { w.inStep_ = true; }
+    ~TStep() {
+      w.inStep_ = false;
+      w.stepQuality_.reset();
+    }
+    TFunctionFitWindow& w;
+  } step(*this);
+  Step();
+}
 
 void TFunctionFitWindow::ShowQuality(int32_t Digits) {
   const double q = FitQuality();
@@ -372,11 +406,15 @@ void TFunctionFitWindow::Refine() {
   SetHint(LstrByName("AutofitRunning"));
   SetEnabled(false);
   if (FitGraph()) FitGraph()->Pin.Closed = Model->PassesOrigin();
+  HoldPoints(true);
   LastRefine = RefineFit(*Model, fixed, [this] {
-    RedrawGraph();
-    ShowCoefficients();
+    OneQuality([this] {
+      RedrawGraph();
+      ShowCoefficients();
+    });
     ProcessMessages();
   });
+  HoldPoints(false);
   FitRunning = false;
   SetHint("");
   SetEnabled(true);

@@ -4,8 +4,11 @@
 // column. The graph adds a pin on the curve with its coordinates in a movable label.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/fit/model/Gestures.h"
 #include "analysis/fit/model/Refine.h"
@@ -37,6 +40,7 @@ private:
   bool Ready() const;
   void SetPinCursor(TPixel P);
   std::unique_ptr<TFitGesture> gesture_;
+  void EndGesture();
   TPixel lastPointer_{};
 };
 
@@ -75,6 +79,10 @@ public:
 
   void ShowCoefficients();
   double FitQuality();
+  // While a Refine or a gesture runs the points stay as they are: they are read once.
+  void HoldPoints(bool Hold);
+  // Runs one step's updates of the edits and the graph with one computation of the quality.
+  void OneQuality(const std::function<void()>& Step);
   void UnfixParam(int32_t I);
   void ToggleFixed(int32_t I);
   void CoefChange(TObject* Sender);
@@ -84,4 +92,7 @@ public:
 private:
   void ShowQuality(int32_t Digits);
   bool filling_ = false;
+  std::optional<std::vector<TRowPoint>> heldPoints_;
+  bool inStep_ = false;
+  std::optional<double> stepQuality_;
 };

@@ -9,14 +9,14 @@
 #include "foundation/text/DisplayNumbers.h"
 #include "numerics/processes/CFunkcie.h"
 
-double FitQuality(TFunctionFit& Model, const TColumnView& View) {
+double FitQuality(TFunctionFit& Model, const TColumnView& View) { return FitQuality(Model, View.Points()); }
+
+double FitQuality(TFunctionFit& Model, const std::vector<TRowPoint>& Points) {
   double sum = 0;
   int32_t m = 0;
-  const int32_t rows = View.RowCount();
-  for (int32_t p = 1; p <= rows; ++p) {
-    double x = 0, y = 0;
-    if (!View.RowXY(p, x, y) || !Model.DefinedAt(x)) continue;
-    const double r = y - Model.ValueAt(x);
+  for (const TRowPoint& p : Points) {
+    if (!p.XOk || !p.YOk || !Model.DefinedAt(p.X)) continue;
+    const double r = p.Y - Model.ValueAt(p.X);
     if (std::isnan(r)) return NAN;
     sum += r * r;
     ++m;

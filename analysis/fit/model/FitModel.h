@@ -4,6 +4,9 @@
 // formulas.
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "analysis/graphs/model/Shapes.h"
 
 class TColumnView;
 class TFunctionFit;
@@ -11,6 +14,8 @@ class TFunctionFit;
 // The root-mean-square deviation of the curve from the accepted points at which it is defined;
 // NaN when it meets none, +inf when a square overflows.
 double FitQuality(TFunctionFit& Model, const TColumnView& View);
+// The same over the view's points read before.
+double FitQuality(TFunctionFit& Model, const std::vector<TRowPoint>& Points);
 
 // The model's parameters are valid and every one is finite.
 bool FitResultReady(TFunctionFit& Model);
