@@ -5,7 +5,7 @@
 
 #include "data/measurement/TimeUnits.h"
 #include "document/elements/MeterValueElement.h"
-#include "document/file/ConnectionText.h"
+#include "document/elements/ConnectionText.h"
 #include "foundation/container/BinaryConfigFile.h"
 #include "foundation/services/Paths.h"
 #include "foundation/text/CodePages.h"

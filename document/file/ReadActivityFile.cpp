@@ -13,7 +13,7 @@
 #include "document/activity/Activity.h"
 #include "document/file/ActivityFile.h"
 #include "document/file/ActivityReadState.h"
-#include "document/file/ConnectionText.h"
+#include "document/elements/ConnectionText.h"
 #include "document/file/FileCharset.h"
 #include "document/file/ResultSections.h"
 #include "document/file/TableSections.h"

@@ -13,7 +13,7 @@
 #include "data/tables/ColumnType.h"
 #include "data/tables/TabDiagColl.h"
 #include "data/tables/Table.h"
-#include "document/file/ConnectionText.h"
+#include "document/elements/ConnectionText.h"
 #include "foundation/container/BinaryConfigFile.h"
 #include "foundation/services/MainWindowServices.h"
 #include "foundation/text/Extended.h"

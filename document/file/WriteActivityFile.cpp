@@ -8,7 +8,7 @@
 #include "data/tables/Table.h"
 #include "document/activity/Activity.h"
 #include "document/file/ActivityFile.h"
-#include "document/file/ConnectionText.h"
+#include "document/elements/ConnectionText.h"
 #include "document/file/FileCharset.h"
 #include "document/file/ResultSections.h"
 #include "document/file/TableSections.h"

@@ -18,7 +18,7 @@
 #include "data/tables/Table.h"
 #include "document/activity/Activity.h"
 #include "document/elements/MeterValueFat.h"
-#include "document/file/ConnectionText.h"
+#include "document/elements/ConnectionText.h"
 #include "foundation/services/Paths.h"
 
 namespace example {

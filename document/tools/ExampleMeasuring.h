@@ -16,7 +16,7 @@
 #include "data/tables/Table.h"
 #include "document/activity/Activity.h"
 #include "document/activity/BoxWindowServices.h"
-#include "document/file/ConnectionText.h"
+#include "document/elements/ConnectionText.h"
 
 namespace example {
 

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "data/measurement/TimeUnits.h"
-#include "document/file/ConnectionText.h"
+#include "document/elements/ConnectionText.h"
 #include "document/settings/ProgramPaths.h"
 #include "document/tests/elements/ElementsFixture.h"
 #include "foundation/container/BinaryConfigFile.h"

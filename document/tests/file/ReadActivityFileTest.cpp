@@ -12,7 +12,7 @@
 #include "data/tables/ColumnType.h"
 #include "data/tables/TabDiagColl.h"
 #include "data/tables/Table.h"
-#include "document/file/ConnectionText.h"
+#include "document/elements/ConnectionText.h"
 #include "document/services/DocumentServices.h"
 #include "document/file/TableSections.h"
 #include "document/settings/CommandLine.h"

@@ -15,7 +15,7 @@
 #include "data/tables/TabDiagColl.h"
 #include "data/tables/Table.h"
 #include "document/file/ActivityReadState.h"
-#include "document/file/ConnectionText.h"
+#include "document/elements/ConnectionText.h"
 #include "document/tests/activity/ActivityFixture.h"
 #include "foundation/container/BinaryConfigFile.h"
 #include "foundation/text/LanTXTtype.h"

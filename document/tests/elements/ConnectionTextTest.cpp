@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "document/file/ConnectionText.h"
+#include "document/elements/ConnectionText.h"
 #include "document/tests/activity/ActivityFixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "document/file/ConnectionText.h"
+#include "document/elements/ConnectionText.h"
 
 #include <cstdint>
 #include <optional>
