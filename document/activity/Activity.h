@@ -11,7 +11,7 @@
 
 #include "data/activity/ActivityServices.h"
 #include "data/tables/FAT.h"
-#include "document/activity/BoxWindowServices.h"
+#include "document/current/BoxWindowServices.h"
 #include "document/activity/ElementTables.h"
 #include "document/activity/OptionsRec.h"
 #include "document/activity/ScreenDivision.h"

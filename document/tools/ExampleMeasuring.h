@@ -15,7 +15,7 @@
 #include "data/tables/TabDiagColl.h"
 #include "data/tables/Table.h"
 #include "document/activity/Activity.h"
-#include "document/activity/BoxWindowServices.h"
+#include "document/current/BoxWindowServices.h"
 #include "document/elements/ConnectionText.h"
 
 namespace example {

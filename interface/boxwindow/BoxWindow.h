@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "document/activity/BoxWindowServices.h"
+#include "document/current/BoxWindowServices.h"
 #include "drivers/kit/DriverInterface.h"
 #include "interface/boxes/Box.h"
 #include "interface/boxes/ChangeObject.h"

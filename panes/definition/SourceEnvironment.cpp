@@ -4,7 +4,7 @@
 #include "data/tables/SourceNames.h"
 #include "data/tables/TabDiagColl.h"
 #include "document/activity/Activity.h"
-#include "document/activity/BoxWindowServices.h"
+#include "document/current/BoxWindowServices.h"
 #include "foundation/conversion/NumberText.h"
 #include "foundation/text/LanguageFile.h"
 #include "data/measurement/MeasureColl.h"
