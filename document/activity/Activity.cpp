@@ -161,8 +161,11 @@ void TActivity::SetModified(bool AFlag) {
 
 int32_t TActivity::TimeDecimals(uint8_t AUnit) const { return TimeDecimalsOf(this, AUnit); }
 
+TFAT* TActivity::ValueElementTable() const { return ValueElements.get(); }
+TFAT* TActivity::MeterElementTable() const { return MeterElements.get(); }
+
 int32_t TActivity::TimeDecimalsOf(const TActivity* AActivity, uint8_t AUnit) {
-  int32_t decimals = AUnit == 1 || AUnit == 2 ? 0 : 2;
+  int32_t decimals = PlainTimeDecimals(AUnit);
   if (AActivity && AActivity->Options.Kind == 1) {
     const toptionsrec& options = AActivity->Options;
     const double rate = FrequencyToHz(options.LongFrequency, options.NewFreqUnit);

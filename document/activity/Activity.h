@@ -12,6 +12,7 @@
 #include "data/activity/ActivityServices.h"
 #include "data/tables/FAT.h"
 #include "document/current/BoxWindowServices.h"
+#include "document/current/CurrentActivity.h"
 #include "document/activity/ElementTables.h"
 #include "document/activity/OptionsRec.h"
 #include "document/activity/ScreenDivision.h"
@@ -27,7 +28,7 @@ struct TManualQuantity {
   uint8_t Decimals = 0;
 };
 
-class TActivity : public TActivityServices {
+class TActivity : public TActivityServices, public TCurrentActivity {
 public:
   // Takes every part. AOptions nil: the default options; ATemporaryFiles nil: an empty list.
   // Live video sources are dropped from AVideos (the main window hears of each first).
@@ -81,7 +82,7 @@ public:
   bool UsesDefaultTables = true;
 
   // The interface box window; nil until the main window attaches one, which the activity owns.
-  TActivityBoxWindow* ActivityBoxWindow() const { return boxWindow_.get(); }
+  TActivityBoxWindow* ActivityBoxWindow() const override { return boxWindow_.get(); }
   void AttachBoxWindow(std::unique_ptr<TActivityBoxWindow> ABoxWindow) { boxWindow_ = std::move(ABoxWindow); }
 
   // The explicit mark, the options against their saved copy, the home page, the element tables
@@ -92,9 +93,10 @@ public:
   void MarkSaved();
   // True sets the mark; false is MarkSaved.
   void SetModified(bool AFlag);
-  // Decimals of times shown in a column unit (0 and 3 s, 1 µs, 2 ms, 4 min, 5 h, 6 days): the
-  // sample interval's when the activity measures at a rate.
-  int32_t TimeDecimals(uint8_t AUnit) const;
+  int32_t TimeDecimals(uint8_t AUnit) const override;
+  TFAT* ValueElementTable() const override;
+  TFAT* MeterElementTable() const override;
+  uint8_t DurationUnitOption() const override { return Options.DurationUnit; }
   // The same for the activity given; without one, the decimals of the unit alone.
   static int32_t TimeDecimalsOf(const TActivity* AActivity, uint8_t AUnit);
   // The events an event-based run collects; APlain: the points alone.

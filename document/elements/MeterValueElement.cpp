@@ -6,7 +6,8 @@
 #include "data/measurement/TimeUnits.h"
 #include "data/tables/SourceNames.h"
 #include "data/tables/TableNotices.h"
-#include "document/activity/Activity.h"
+#include "document/current/BoxWindowServices.h"
+#include "document/current/CurrentActivity.h"
 #include "foundation/services/MainWindowServices.h"
 #include "foundation/text/LanguageFile.h"
 #include "foundation/conversion/NumberText.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr int32_t kMostSampleDecimals = 64;
 
 TActivityBoxWindow* ActivityBox() {
-  TActivity* activity = TActivity::Current();
+  TCurrentActivity* activity = CurrentDocumentActivity();
   return activity ? activity->ActivityBoxWindow() : nullptr;
 }
 
@@ -241,7 +242,7 @@ bool TMeterValueElement::SetCommonDefaults(TSourceFacts& AFacts) {
   Units = AFacts.Unit;
   Decimals = AFacts.Decimals;
   DurationUnit = IsTimeInterval(s) ? 3 : 0;
-  if (IsTimeChannel(s)) Decimals = TActivity::TimeDecimalsOf(TActivity::Current(), DurationUnit);
+  if (IsTimeChannel(s)) Decimals = CurrentTimeDecimals(DurationUnit);
   if (HasDigitalSensorSource() && Units == NotGivenMarker) {
     ShowUnit = false;
     Units.clear();
@@ -304,8 +305,8 @@ std::unique_ptr<TValueElement> TValueElement::CreateFor(const TChanDescription* 
 }
 
 TFAT* TValueElement::OwnerTable() {
-  TActivity* activity = TActivity::Current();
-  return activity ? activity->ValueElements.get() : nullptr;
+  TCurrentActivity* activity = CurrentDocumentActivity();
+  return activity ? activity->ValueElementTable() : nullptr;
 }
 
 std::string TValueElement::UnitText() const {
@@ -360,7 +361,7 @@ TBoxParts TValueElement::RefreshFromSource(uint32_t AFlags, bool ARefit, bool AR
       const double factor = ColumnTimeUnitFactor(DurationUnit) / ActivityTimeUnitFactor(unit);
       facts.Minimum *= factor;
       facts.Maximum *= factor;
-      facts.Decimals = TActivity::TimeDecimalsOf(TActivity::Current(), DurationUnit);
+      facts.Decimals = CurrentTimeDecimals(DurationUnit);
     }
   } else if (IsTimeInterval(s)) {
     facts.Minimum *= ColumnTimeUnitFactor(DurationUnit);
@@ -400,13 +401,13 @@ std::unique_ptr<TMeterElement> TMeterElement::CreateFor(const TChanDescription* 
 }
 
 TFAT* TMeterElement::OwnerTable() {
-  TActivity* activity = TActivity::Current();
-  return activity ? activity->MeterElements.get() : nullptr;
+  TCurrentActivity* activity = CurrentDocumentActivity();
+  return activity ? activity->MeterElementTable() : nullptr;
 }
 
 double TMeterElement::ToDisplayUnit(double AValue) const {
   const TChanDescription* s = Source();
-  if (IsTimeChannel(s) && TActivity::Current())
+  if (IsTimeChannel(s) && CurrentDocumentActivity())
     return AValue * ColumnTimeUnitFactor(DurationUnit) / ActivityTimeUnitFactor(ActivityUnit());
   if (IsTimeInterval(s)) return AValue * ColumnTimeUnitFactor(DurationUnit);
   return AValue;
@@ -418,7 +419,7 @@ double TMeterElement::MaximumInDisplayUnit() const { return ToDisplayUnit(Maximu
 void TMeterElement::SetMinimumFromDisplayUnit(double X) {
   const TChanDescription* s = Source();
   double value = X;
-  if (IsTimeChannel(s) && TActivity::Current())
+  if (IsTimeChannel(s) && CurrentDocumentActivity())
     value = X * ActivityTimeUnitFactor(ActivityUnit()) / ColumnTimeUnitFactor(DurationUnit);
   else if (IsTimeInterval(s))
     value = X / ColumnTimeUnitFactor(DurationUnit);
@@ -450,7 +451,8 @@ void TMeterElement::Assign(const TMeterValueElement& AOther) {
 }
 
 void TMeterElement::AdoptActivityTimeUnit() {
-  if (TActivity* activity = TActivity::Current()) DurationUnit = ActivityToColumnTimeUnit(activity->Options.DurationUnit);
+  if (TCurrentActivity* activity = CurrentDocumentActivity())
+    DurationUnit = ActivityToColumnTimeUnit(activity->DurationUnitOption());
 }
 
 void TMeterElement::SetDefaults() {
@@ -466,9 +468,9 @@ void TMeterElement::SetDefaults() {
     Display = 3;
   } else {
     const TChanDescription* s = Source();
-    if (TActivity* activity = TActivity::Current()) {
+    if (TCurrentActivity* activity = CurrentDocumentActivity()) {
       if (IsTimeChannel(s))
-        SetDurationUnit(ActivityToColumnTimeUnit(activity->Options.DurationUnit));
+        SetDurationUnit(ActivityToColumnTimeUnit(activity->DurationUnitOption()));
       else if (IsTimeInterval(s))
         SetDurationUnit(3);
     }
@@ -493,7 +495,7 @@ TBoxParts TMeterElement::RefreshFromSource(uint32_t AFlags, bool ARefit, bool AR
     if ((AFlags & SourceFact::Unit) && DurationUnit != ActivityToColumnTimeUnit(ActivityUnit()))
       AFlags |= SourceFact::Minimum | SourceFact::Maximum | SourceFact::Decimals;
     else
-      facts.Decimals = TActivity::TimeDecimalsOf(TActivity::Current(), DurationUnit);
+      facts.Decimals = CurrentTimeDecimals(DurationUnit);
   }
   const int32_t oldDigits = DigitCount(), oldDecimals = Decimals;
   if ((AFlags & SourceFact::Decimals) && facts.Decimals >= 0) Decimals = facts.Decimals;
