@@ -23,8 +23,10 @@ constexpr int32_t kTimerInterval = 300;
 
 TLabel* MakeLabel(TComponent* Owner, const std::string& Name, int32_t Left, int32_t Top, int32_t Width,
                   int32_t Height, const char* Caption) {
-  auto* label = MakeControl<TLabel>(Owner, static_cast<TWinControl*>(Owner), Name, Left, Top, Width, Height, Caption);
+  auto* label = MakeControl<TLabel>(Owner, static_cast<TWinControl*>(Owner), Name, Left, Top, Width, Height);
   label->SetAutoSize(false);
+  label->SetBounds(Left, Top, Width, Height);
+  label->SetCaption(Caption);
   return label;
 }
 
@@ -137,7 +139,8 @@ void TSensorSettingsDlg::Setup() {
   Tabs = new TMyTabs(this, captions, initial);
   Tabs->SetName("Tabs");
   Tabs->SetParent(this);
-  Tabs->SetBounds(1, capPanel->Visible() ? capPanel->Height() : 0, ClientWidth() - 2, 24);
+  // Moved below the caption bar with the other controls when the dialog shows.
+  Tabs->SetBounds(1, -1, ClientWidth() - 2, 24);
   Tabs->OnChange = [this](TObject*) {
     const int32_t tab = Tabs->TabIndex();
     if (tab >= 0 && tab < static_cast<int32_t>(Positions.size())) SelectPosition(Positions[static_cast<size_t>(tab)]);
@@ -195,10 +198,9 @@ void TSensorSettingsDlg::UpdateValue() {
 }
 
 void TSensorSettingsDlg::SetToZeroClick() {
-  if (tactuatorwindow* w = Window()) {
-    w->SetZeroShift(0.0);
-    bu_reset->SetEnabled(true);
-  }
+  if (!Window()) return;
+  SetSensorToZero(Box(), CurrentPosition);
+  bu_reset->SetEnabled(true);
 }
 
 void TSensorSettingsDlg::SetToClick() {
@@ -294,12 +296,13 @@ bool TBoardCalibration::Delete(int32_t Channel) {
   return b && b->DeleteUserCalibration(Channel);
 }
 
-TAdvancedSettings::TAdvancedSettings(TComponent* AOwner, int32_t APosition, TBoxWindow* ABoxWindow)
+TAdvancedSettings::TAdvancedSettings(TComponent* AOwner, int32_t APosition, TBoxWindow* ABoxWindow,
+                                     TCalibrationDriver* Driver)
     : TKestoDialog(AOwner),
-      Position(APosition),
-      Calibration(driver_, APosition, Handle()),
       box_(ABoxWindow),
-      driver_(ABoxWindow) {
+      boardDriver_(ABoxWindow),
+      Position(APosition),
+      Calibration(Driver ? *Driver : boardDriver_, APosition, Handle()) {
   SetName("AdvancedSettings");
   SetCaption("User Calibration");
   SetClientSize(297, 156);

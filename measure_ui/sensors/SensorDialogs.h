@@ -106,8 +106,13 @@ private:
 };
 
 class TAdvancedSettings : public TKestoDialog {
+  TBoxWindow* box_;
+  TBoardCalibration boardDriver_;
+
 public:
-  TAdvancedSettings(TComponent* AOwner, int32_t APosition, TBoxWindow* ABoxWindow);
+  // Driver: the calls it makes (nil: those of the box window's board).
+  TAdvancedSettings(TComponent* AOwner, int32_t APosition, TBoxWindow* ABoxWindow,
+                    TCalibrationDriver* Driver = nullptr);
 
   TLabel* Label1;
   TLabel* lb_Defined;
@@ -143,8 +148,6 @@ private:
   // The controls as the calibration stands.
   void ShowState();
   void WithHourGlass(bool (TUserCalibration::*Step)());
-  TBoxWindow* box_;
-  TBoardCalibration driver_;
   // The description file of the sensor being calibrated; empty: none.
   std::string sensor_;
 };

@@ -540,7 +540,7 @@ void TSensorQuad::AdvancedSettingsClick() {
 }
 
 void TSensorQuad::SetToZeroClick() {
-  if (tactuatorwindow* w = SensorWindowAt(PopupPosition)) w->SetZeroShift(0.0);
+  SetSensorToZero(BoxWindow(), PopupPosition);
   CheckAllSensors();
 }
 
@@ -554,13 +554,29 @@ void TSensorQuad::ResetCalibrationClick() {
   CheckAllSensors();
 }
 
+namespace {
+
+// The window at P with a fresh reading: the shift is taken against the value now, not the
+// last idle tick's.
+tactuatorwindow* ReadWindow(TBoxWindow* Box, int32_t P) {
+  if (!LiveSensorWindow(Box, P)) return nullptr;
+  Box->CurrentValueAt(P);
+  return LiveSensorWindow(Box, P);
+}
+
+}  // namespace
+
+void SetSensorToZero(TBoxWindow* Box, int32_t P) {
+  if (tactuatorwindow* w = ReadWindow(Box, P)) w->SetZeroShift(0.0);
+}
+
 void SetSensorToValue(TBoxWindow* Box, int32_t P) {
-  tactuatorwindow* w = DescribedWindow(Box, P);
+  tactuatorwindow* w = ReadWindow(Box, P);
   if (!w) return;
   double value = w->GetValue();
   const std::string unit = w->GetUnit();
   const int32_t decimals = w->GetDecimals();
   if (ExecuteDialog(Create<TSetToValueDlg>(&value, unit, decimals)) != ModalResult::Ok) return;
   // The dialog's loop may have run a detection: the window is looked up again.
-  if (tactuatorwindow* again = DescribedWindow(Box, P)) again->SetZeroShift(value);
+  if (tactuatorwindow* again = ReadWindow(Box, P)) again->SetZeroShift(value);
 }

@@ -165,5 +165,7 @@ private:
   TBoxWindow* box_ = nullptr;
 };
 
-// Runs "Set to Value" on the sensor window at P of Box and sets its shift on OK.
+// The shift of the sensor window at P of Box (nil: none) that makes its reading now 0, or the
+// value "Set to Value" asks for (nothing on Cancel).
+void SetSensorToZero(TBoxWindow* Box, int32_t P);
 void SetSensorToValue(TBoxWindow* Box, int32_t P);

@@ -3,6 +3,8 @@
 // plugged sensor is not the defined one, the removal through the tile's button and the pop-up.
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include "foundation/services/RunFlags.h"
 #include "foundation/text/LanguageFile.h"
 #include "measure_ui/startup/MeasureUiStartup.h"
@@ -33,8 +35,21 @@ TEST_F(SensorQuadTest, FourTilesShowTheValuesOfTheFourSensorsAsTheyChange) {
   const QImage first = Painted(pane);
   EXPECT_EQ(pane->Tiles[0]->BoundsRect(), Bounds(2, 2, 154, 84));
   EXPECT_EQ(pane->Tiles[3]->BoundsRect(), Bounds(160, 90, 154, 84));
-  // The live values' digits may differ from the golden's.
-  EXPECT_TRUE(harness::MatchesGolden(first, Goldens(), "sensor-pane-four", 40, 2500));
+  // Each value line in its tile's colour; the golden without the live digits.
+  QImage masked = first;
+  QPainter painter(&masked);
+  for (TSensorWindow* tile : pane->Tiles) {
+    const QRect line(tile->Left() + 4, tile->Top() + tile->Lines.Tops[0], tile->Width() - 8,
+                     tile->Lines.Tops[1] - tile->Lines.Tops[0]);
+    int coloured = 0;
+    const QColor colour(tile->ValueColor & 0xFF, (tile->ValueColor >> 8) & 0xFF, (tile->ValueColor >> 16) & 0xFF);
+    for (int y = line.top(); y <= line.bottom(); ++y)
+      for (int x = line.left(); x <= line.right(); ++x) coloured += first.pixelColor(x, y) == colour;
+    EXPECT_GT(coloured, 100) << tile->Index;
+    painter.fillRect(line, Qt::white);
+  }
+  painter.end();
+  EXPECT_TRUE(harness::MatchesGolden(masked, Goldens(), "sensor-pane-four"));
   // The voltage follows its sine: another paint a moment later shows another value.
   const std::string before = box->FormatValueAt(1, 0.0, true, true, -1, false, "");
   platform::Sleep(300);
