@@ -1,6 +1,5 @@
 #include "measure_ui/sensors/SensorQuad.h"
 
-#include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
@@ -14,7 +13,6 @@
 #include "interface/driver/RunClock.h"
 #include "measure_ui/sensors/SensorDialogs.h"
 #include "platform/ce/Clock.h"
-#include "platform/gdi/Canvas.h"
 #include "platform/lcl/Forms.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
@@ -35,6 +33,38 @@ bool RunInProgress() { return RunActive() || InterfaceStarted() || ClockRunning(
 tactuatorwindow* DescribedWindow(const TBoxWindow* Box, int32_t P) {
   tactuatorwindow* w = Box ? Box->WindowAt(P) : nullptr;
   return w && w->GetDescription() ? w : nullptr;
+}
+
+// The words of Text in lines no wider than Width (a longer word stands alone); CR LF breaks too.
+std::vector<std::string> WrappedLines(TCanvas& Canvas, const std::string& Text, int32_t Width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::string word;
+  const auto place = [&] {
+    if (word.empty()) return;
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && Canvas.TextWidth(longer) > Width) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = longer;
+    }
+    word.clear();
+  };
+  for (char c : Text) {
+    if (c == ' ' || c == '\r' || c == '\n') {
+      place();
+      if (c == '\n') {
+        lines.push_back(line);
+        line.clear();
+      }
+    } else {
+      word += c;
+    }
+  }
+  place();
+  if (!line.empty()) lines.push_back(line);
+  return lines;
 }
 
 }  // namespace
@@ -269,6 +299,7 @@ void TSensorWindow::Paint() {
     b->Brush()->Style = bsClear;
     int32_t top = FirstLineTop(height, title, lines, fontHeight);
     Lines.Drawn = true;
+    NotAvailableShown = false;
     Lines.Tops[0] = top;
     int32_t k = 0;
     for (int32_t p : Group) {
@@ -308,14 +339,14 @@ void TSensorWindow::DrawValueLine(TCanvas& Canvas, int32_t P, int32_t Top, bool 
   NotAvailableShown = true;
   const int32_t title = TitleBar->Visible() ? TitleBar->Height() : 0;
   Canvas.Font()->SetHeight(NotAvailableFontHeight(kScreenHeight, ClientHeight(), title));
-  platform::Canvas* device = Canvas.OpenDevice ? Canvas.OpenDevice() : nullptr;
-  if (!device) return;
-  QPainter& painter = device->Painter();
-  painter.setFont(Canvas.Font()->QtFont());
-  painter.setPen(platform::ColorOf(ColorToRGB(Canvas.Font()->Color())));
-  const QRect room(4, title + 4, std::max(1, ClientWidth() - 8), std::max(1, ClientHeight() - title - 8));
-  painter.drawText(room, static_cast<int>(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap),
-                   QString::fromStdString(text));
+  // Word-wrapped into the tile less 4 pixels a side, from 4 pixels below the title bar.
+  const int32_t room = std::max(1, ClientWidth() - 8);
+  int32_t y = title + 4;
+  for (const std::string& line : WrappedLines(Canvas, text, room)) {
+    if (y >= ClientHeight() - 4) break;
+    Canvas.TextOut(4 + std::max(0, (room - Canvas.TextWidth(line)) / 2), y, line);
+    y += Canvas.TextHeight(line);
+  }
 }
 
 void TSensorWindow::ActionButtonClick() {

@@ -153,6 +153,12 @@ protected:
     return pane;
   }
 
+  // A file of the image's program folder.
+  static std::string ReadShipped(const std::string& Path) {
+    std::ifstream in(std::filesystem::path(KESTO_DEVICE_DIR) / "AppFlash/KestoCE" / Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
   // The values read afresh and the tiles painted.
   static QImage Painted(TSensorQuad* Pane) {
     if (TBoxWindow* box = Pane->BoxWindow()) box->UpdateInputs();

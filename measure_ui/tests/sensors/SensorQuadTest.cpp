@@ -183,4 +183,74 @@ TEST_F(SensorQuadTest, TheMainWindowMakesTheSensorPaneForItsSlot) {
   harness::Settle();
 }
 
+// A box window without driver on an interface description of the image's Boxes folder (or one
+// the test wrote), attached to a new open activity, its positions reported empty.
+TBoxWindow* OpenWithoutDriver(const std::string& BoxName) {
+  TActivity::SetCurrent(NewActivity());
+  TActivity::Current()->AttachBoxWindow(
+      CreateBoxWindow(nullptr, image_folder::BoxPath(BoxName), "", "", false, false, false));
+  auto* box = dynamic_cast<TBoxWindow*>(TActivity::Current()->ActivityBoxWindow());
+  if (box)
+    for (ActuatorPosDesc& pos : box->box->Positions) pos.LastDetect.Status = -1;
+  return box;
+}
+
+TEST_F(SensorQuadTest, ThreeGroupsFillTwoRowsAndMoreThanFourGetFourTiles) {
+  std::string three = ReadShipped("Boxes/Bexil4.box");
+  three = three.substr(0, three.find("[Position4]"));
+  three.replace(three.find("Positions=4"), 11, "Positions=3");
+  three.erase(three.find("[Interfaces]"), three.find("[Capability]") - three.find("[Interfaces]"));
+  WriteBox("Three.box", three);
+  TBoxWindow* box = OpenWithoutDriver("Three.box");
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->PositionCount(), 3);
+  TSensorQuad* pane = MakePane(box);
+  ASSERT_EQ(pane->TileCount, 3);
+  const QImage shot = Painted(pane);
+  EXPECT_EQ(pane->Tiles[2]->BoundsRect(), Bounds(2, 90, 154, 84)) << "the third tile starts the second row";
+  for (TSensorWindow* tile : {pane->Tiles[0], pane->Tiles[1], pane->Tiles[2]}) {
+    // Nothing defined, nothing detected: grey, titled, an empty message, in order.
+    EXPECT_EQ(tile->Color(), TileBackground(TTileState::NothingDefined));
+    EXPECT_EQ(tile->TitleBar->Caption(), box->ChannelShortName(tile->Index, false));
+    EXPECT_TRUE(tile->MessageLabel->Caption().empty());
+  }
+  EXPECT_TRUE(host_.Run->Enabled());
+  EXPECT_TRUE(harness::MatchesGolden(shot, Goldens(), "sensor-pane-three"));
+
+  // The demonstration box's six positions: tiles for the first four only.
+  pane->Free();
+  TBoxWindow* demo = OpenWithoutDriver("Demo.box");
+  ASSERT_NE(demo, nullptr);
+  ASSERT_GT(demo->GroupCount(), 4);
+  EXPECT_EQ(MakePane(demo)->TileCount, 4);
+}
+
+TEST_F(SensorQuadTest, ASensorReadOnlyWhileMeasuringShowsItsMessageAndCannotBeSet) {
+  TBoxWindow* box = OpenActivity();
+  ASSERT_NE(box, nullptr);
+  box->box->Positions[1].CanStandByHere = false;
+  TSensorQuad* pane = MakePane(box);
+  TSensorWindow* force = pane->Tiles[1];
+  (void)Painted(pane);
+  EXPECT_TRUE(force->NotAvailableShown);
+  EXPECT_TRUE(harness::MatchesGolden(force->Widget()->grab().toImage(), Goldens(), "sensor-tile-no-standby"));
+  EXPECT_EQ(Popup(pane, force, TPoint{20, 50}), (std::vector<std::string>{"SensorSettings1", "MeasurementSettings1"}));
+  // The voltage beside it is read as ever.
+  EXPECT_FALSE(pane->Tiles[0]->NotAvailableShown);
+}
+
+TEST_F(SensorQuadTest, TheLastShownPositionOfAGroupStaysShown) {
+  TBoxWindow* box = OpenActivity();
+  ASSERT_NE(box, nullptr);
+  TSensorQuad* pane = MakePane(box);
+  EXPECT_FALSE(pane->CanHidePosition(1));
+  pane->SetPositionShown(1, false);
+  EXPECT_TRUE(pane->PositionShown(1));
+  EXPECT_EQ(pane->Tiles[0]->LineCount, 1);
+  // Positions outside 1..32 are never shown and change nothing.
+  pane->SetPositionShown(33, true);
+  EXPECT_FALSE(pane->PositionShown(33));
+  EXPECT_FALSE(pane->PositionShown(0));
+}
+
 }  // namespace
