@@ -166,13 +166,7 @@ void TGraph::SetUp() {
   GridButton->AllowAllUp = true;
   SetGlyph(GridButton, GridPicture());
   GridButton->SetDown(Table && Table->Grid);
-  GridButton->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) {
-    if (!Table) return;
-    Table->Grid = GridButton->Down();
-    Picture.ShowGrid = Table->Grid;
-    Modified = true;
-    Redraw();
-  };
+  GridButton->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) { GridButtonMouseUp(); };
   auto tool = [this](TSpeedButton*& B, const char* Name, const QImage& Picture) {
     B = new TSpeedButton(this);
     B->SetName(Name);
@@ -525,14 +519,21 @@ void TGraph::BuildPopupMenu() {
   handlers.push_back({});
   refs.push_back(&AnalysisItem);
   BindMenuItems(PaneMenu->Items(), keys, handlers, refs);
-  BindMenuItems(PaneMenu->Items(), {"Zoomin1", "Zoomout1", "Zoomtofit1", "NewDiagram", "Scan", "Stopscanning"},
+  BindMenuItems(PaneMenu->Items(),
+                {"Zoomin1", "Zoomout1", "Zoomtofit1", "NewDiagram", "Scan", "Stopscanning", "Eraseallvalues1",
+                 "CreateEditdiagram1", "Diagramstyle1", "DeleteDiagram", "Previousruns1", "Imported1", "Copycolumn1"},
                 {[this](TObject* s) { ZoomInClick(s); }, [this](TObject* s) { ZoomOutClick(s); },
                  [this](TObject* s) { ZoomToFitClick(s); },
                  [](TObject*) {
                    if (TPaneHost* host = PaneHost()) host->NewDiagramClick();
                  },
-                 [this](TObject* s) { ScanClick(s); }, [this](TObject* s) { ScanClick(s); }},
-                {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+                 [this](TObject* s) { ScanClick(s); }, [this](TObject* s) { ScanClick(s); },
+                 [this](TObject* s) { EraseAllValuesClick(s); }, [this](TObject* s) { EditDiagramClick(s); },
+                 [this](TObject* s) { DiagramStyleClick(s); }, [this](TObject* s) { DeleteDiagramClick(s); },
+                 [this](TObject* s) { DeletePreviousRunsClick(s); }, [this](TObject* s) { DeleteImportedClick(s); },
+                 {}},
+                {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                 nullptr, &CopyColumnItem});
 }
 
 bool TGraph::UpdatePopupMenu() {
@@ -557,10 +558,9 @@ bool TGraph::UpdatePopupMenu() {
       if (!state.Visible) item->SetVisible(false);
       if (!state.Enabled) item->SetEnabled(false);
     }
-  // Commands that this pane does not offer yet.
-  for (const char* name : {"Eraseallvalues1", "Predict1", "ExportPrediction1",
-                           "Eraseprediction1", "DeleteDiagram1", "CreateEditdiagram1", "Diagramstyle1",
-                           "Deletebackgroundgraphs1", "Copycolumn1", "PlayColumnAsWav1"})
+  FillCopyColumnItem();
+  // The sketch is not offered.
+  for (const char* name : {"Predict1", "ExportPrediction1", "Eraseprediction1", "PlayColumnAsWav1"})
     if (TMenuItem* item = FindMenuItem(PaneMenu->Items(), name)) item->SetVisible(false);
   // The analysis items and the playback follow the base's rules.
   return TTableGraphQuad::UpdatePopupMenu();

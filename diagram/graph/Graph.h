@@ -97,6 +97,16 @@ public:
   void ZoomToFitClick(TObject* Sender);
   void ZoomToolClick(TObject* Sender);
   void ShowDataToolClick(TObject* Sender);
+  void EditDiagramClick(TObject* Sender);
+  void DiagramStyleClick(TObject* Sender);
+  void DeleteDiagramClick(TObject* Sender);
+  void EraseAllValuesClick(TObject* Sender);
+  void CopyColumn(int32_t Index);
+  void DeletePreviousRunsClick(TObject* Sender);
+  void DeleteImportedClick(TObject* Sender);
+  void GridButtonMouseUp();
+  // The Copy Column item; its sub-items, one per column, are made each time the menu opens.
+  TMenuItem* CopyColumnItem = nullptr;
 
   // Scanning: the row (or free position) the cross marks in this pane, and whether it is drawn.
   TScanPoint ScanAt;
@@ -121,6 +131,7 @@ public:
 
 private:
   void SetUp();
+  void FillCopyColumnItem();
   void RebuildBuffer();
   void SwapTools(bool Zoomed);
   void ForgetTable();

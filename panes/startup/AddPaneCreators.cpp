@@ -3,6 +3,7 @@
 #include "data/tables/Table.h"
 #include "document/activity/ScreenDivision.h"
 #include "panes/definition/EditDiagPrim.h"
+#include "panes/definition/EditDiagStDlg.h"
 #include "panes/media/PictureQuad.h"
 #include "panes/table/Qtable.h"
 #include "panes/text/MemoQuad.h"
@@ -44,5 +45,11 @@ void AddPaneCreators(TMainWindowCreators& Creators) {
   Creators.NewDiagram = [](platform::HWND) { return NewItem<TEditDiagDlg>(); };
   Creators.EditTable = [](TComponent* Owner, TTable*& Table, int32_t ColumnIndex, uint8_t& ResultFlag) {
     return ExecuteDialog(Create<TEditTableDlg>(Owner, Table, ColumnIndex, ResultFlag));
+  };
+  Creators.EditDiagram = [](TComponent* Owner, TTable*& Table, uint8_t& ResultFlag) {
+    return ExecuteDialog(Create<TEditDiagDlg>(Owner, Table, ResultFlag));
+  };
+  Creators.DiagramStyle = [](TComponent* Owner, TTable*& Table, bool& Grid) {
+    return ExecuteDialog(Create<TEditDiagStDlg>(Owner, Table, Table, Grid));
   };
 }

@@ -57,6 +57,10 @@ struct TMainWindowCreators {
   // ColumnIndex of its columns: the modal result, ResultFlag as the dialog filled it. Empty:
   // ModalResult::Cancel, the table as it was.
   std::function<int32_t(TComponent* Owner, TTable*& Table, int32_t ColumnIndex, uint8_t& ResultFlag)> EditTable;
+  // The definition dialog of an existing diagram ("Create/Edit a Diagram") and its style dialog
+  // (Grid: the table's grid setting, written on OK): the modal result. Empty: ModalResult::Cancel.
+  std::function<int32_t(TComponent* Owner, TTable*& Table, uint8_t& ResultFlag)> EditDiagram;
+  std::function<int32_t(TComponent* Owner, TTable*& Table, bool& Grid)> DiagramStyle;
   // The analysis windows of the table and diagram panes, one per kind, on the 1-based Column of
   // Table with the pane's line styles and its view windows (a minimum above its maximum: none);
   // nil when the window marks itself unusable. Empty: the launcher's item is hidden.

@@ -10,6 +10,10 @@
 
 #include "data/tests/tables/TablesFixture.h"
 #include "diagram/graph/Graph.h"
+#include "foundation/services/MainWindowServices.h"
+#include "shell/mainwindow/Creators.h"
+#include "shell/dialogs/MessageBoxes.h"
+#include "testing/RecordingShell.h"
 #include "foundation/text/LanguageFile.h"
 #include "platform/lcl/Forms.h"
 #include "platform/win/Messages.h"
@@ -504,6 +508,144 @@ TEST_F(GraphTest, AnItemNamingASourceShowsThatSourcesTableMadeOnce) {
   EXPECT_EQ(Acts.Tables.Count, before + 1);
   TFATElement nothing("", "no such source");
   EXPECT_EQ(Pane(&nothing), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class GraphCommandsTest : public GraphTest {
+protected:
+  // A table of its own three rows: x, v on the left, w on the right.
+  TTable& OwnRows() {
+    auto cols = std::make_unique<TColumnCollection>(10, 10, 3);
+    AddValueList(*cols, "x", {1, 2, 3}, AxisX);
+    AddValueList(*cols, "v", {4, 5, 6});
+    AddValueList(*cols, "w", {7, 8, 9}, AxisY2);
+    TTable& t = NewTable("Own", std::move(cols));
+    t.Setup();
+    t.Columns->UpdateScales();
+    return t;
+  }
+  // The main window's messages of one kind with their first parameters, in order.
+  std::vector<platform::WPARAM> Sent(platform::UINT Msg) {
+    std::vector<platform::WPARAM> w;
+    for (const harness::TSeenMessage& m : Window().Messages)
+      if (m.Msg == Msg) w.push_back(m.WParam);
+    return w;
+  }
+  // The main window's relay of +112 for the pane's table.
+  static void Relay112(TGraph* g, TTable& T, platform::WPARAM Flags) {
+    TTableNotice notice(TableIdentity(&T));
+    platform::SendMessage(g->Handle(), platform::WM_ITEM_CHANGED, Flags,
+                          reinterpret_cast<platform::LPARAM>(static_cast<TObject*>(&notice)));
+  }
+};
+
+TEST_F(GraphCommandsTest, EditDiagramAndItsStyleAnnounceTheChangeAndKeepOrResetTheZoom) {
+  TTable& t = OwnRows();
+  TGraph* g = Pane(&t);
+  TMainWindowCreators creators;
+  uint8_t flag = 0;
+  int32_t edits = 0;
+  creators.EditDiagram = [&](TComponent*, TTable*& T, uint8_t& F) {
+    ++edits;
+    EXPECT_EQ(T, &t);
+    F = flag;
+    return static_cast<int32_t>(mrOk);
+  };
+  creators.DiagramStyle = [&](TComponent*, TTable*&, bool& Grid) {
+    Grid = true;
+    return static_cast<int32_t>(mrOk);
+  };
+  InstallMainWindowCreators(creators);
+  const auto shown = OpenMenu(g);
+  for (const char* item : {"CreateEditdiagram1", "Diagramstyle1", "Eraseallvalues1", "Copycolumn1", "DeleteDiagram1"})
+    EXPECT_TRUE(shown.count(item)) << item;
+  g->ZoomTo(1, 2, 4, 5, false);
+  SetDiagramScanMark(true);
+  Window().Messages.clear();
+  OpenMenu(g, "CreateEditdiagram1");
+  EXPECT_FALSE(DiagramScanMark());  // scanning ends first
+  EXPECT_EQ(edits, 1);
+  EXPECT_EQ(Sent(platform::WM_TABLE_COLUMNS_CHANGED).size(), 1u);
+  EXPECT_EQ(Sent(platform::WM_ITEM_CHANGED), std::vector<platform::WPARAM>{0});
+  Relay112(g, t, 0);
+  EXPECT_TRUE(g->Picture.View.Zoomed());  // kept without the reset flag
+  flag = 1;
+  Window().Messages.clear();
+  OpenMenu(g, "CreateEditdiagram1");
+  EXPECT_EQ(Sent(platform::WM_ITEM_CHANGED), std::vector<platform::WPARAM>{4});
+  Relay112(g, t, 4);
+  EXPECT_FALSE(g->Picture.View.Zoomed());
+  // The style dialog sets the grid; the item's change shows it.
+  OpenMenu(g, "Diagramstyle1");
+  EXPECT_TRUE(t.Grid);
+  Relay112(g, t, 0);
+  EXPECT_TRUE(g->GridButton->Down());
+  EXPECT_TRUE(g->Picture.ShowGrid);
+  InstallMainWindowCreators({});
+}
+
+TEST_F(GraphCommandsTest, EraseAllValuesAsksForATableOfItsOwnRows) {
+  TTable& t = OwnRows();
+  TGraph* g = Pane(&t);
+  auto value = [&](int32_t Row) {
+    uint8_t status = 0;
+    const double v = t.Columns->Value(2, Row, status, CurrentMeasurement(), -1, CurrentTimeBase);
+    return status == ValueStatus::Valid ? v : -1;
+  };
+  harness::Shell().Answers.push_back(7);  // No
+  OpenMenu(g, "Eraseallvalues1");
+  ASSERT_EQ(harness::Shell().Boxes.size(), 1u);
+  EXPECT_EQ(harness::Shell().Boxes[0].Text, Lstr(863));
+  EXPECT_EQ(harness::Shell().Boxes[0].Caption, Lstr(864));
+  EXPECT_DOUBLE_EQ(value(2), 5);
+  EXPECT_TRUE(Sent(platform::WM_TABLE_DATA_CHANGED).empty());
+  harness::Shell().Answers.push_back(6);  // Yes
+  OpenMenu(g, "Eraseallvalues1");
+  EXPECT_EQ(value(2), -1);
+  EXPECT_EQ(Sent(platform::WM_TABLE_DATA_CHANGED).size(), 1u);
+}
+
+TEST_F(GraphCommandsTest, CopyColumnOffersEachColumnAndAddsTheCopy) {
+  TTable& t = OwnRows();
+  TGraph* g = Pane(&t);
+  std::vector<std::string> captions;
+  TKestoGeneralPanel::ScriptNextPopup([&](TPopupMenu& m) {
+    if (TMenuItem* copy = FindMenuItem(m.Items(), "Copycolumn1"))
+      for (int32_t i = 0; i < copy->Count(); ++i) captions.push_back(copy->Items(i)->Caption());
+    return std::string();
+  });
+  g->PopupAtControl(g);
+  EXPECT_EQ(captions, (std::vector<std::string>{"x", "v", "w"}));
+  platform::ScriptNextModalLoop([&](platform::HWND) {
+    harness::Settle();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  });
+  g->CopyColumn(1);
+  ASSERT_EQ(t.Columns->Count, 4);
+  EXPECT_EQ(t.Column(3)->Name, LstrFmt(582, "v"));
+  // Eight columns: no Copy Column.
+  for (int i = 0; i < 4; ++i) AddValueList(*t.Columns, "c" + std::to_string(i), {1, 2, 3});
+  EXPECT_FALSE(OpenMenu(g).count("Copycolumn1"));
+}
+
+TEST_F(GraphCommandsTest, DeleteDiagramFromItsOwnMenuThenATickAndAPaint) {
+  TTable& t = OwnRows();
+  TGraph* g = Pane(&t);
+  const int32_t before = Acts.Tables.Count;
+  // The main window tells its panes of the deletion: here the pane hears it straight.
+  SetMainWindowHandle(g->Handle());
+  harness::Shell().Answers.push_back(6);  // Yes
+  OpenMenu(g, "DeleteDiagram1");
+  SetMainWindowHandle(Window().Handle());
+  harness::Settle();
+  EXPECT_EQ(Acts.Tables.Count, before - 1);
+  g->Tick();
+  g->Repaint();
+  g->UpdateQuad();
+  EXPECT_EQ(g->Table, nullptr);
 }
 
 }  // namespace
