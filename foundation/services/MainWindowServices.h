@@ -21,6 +21,7 @@ namespace MessageBoxFlags {
 constexpr uint32_t OkCancel = 0x01;
 constexpr uint32_t Stop = 0x10;
 constexpr uint32_t Exclamation = 0x30;
+constexpr uint32_t Information = 0x40;
 }  // namespace MessageBoxFlags
 // Modal results of message boxes and dialogs.
 namespace ModalResult {

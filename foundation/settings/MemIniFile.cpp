@@ -498,7 +498,10 @@ bool TMemIniFile::KeepLine(const std::string&) const { return false; }
 
 bool TMemIniFile::BlankLineAfterSection() const { return true; }
 
-void TMemIniFile::Clear() { Sections->Clear(); }
+void TMemIniFile::Clear() {
+  Sections->Clear();
+  HeadLines.clear();
+}
 
 THashedStringList* TMemIniFile::AddSection(const std::string& Name) {
   auto lines = std::make_unique<THashedStringList>();
@@ -509,6 +512,7 @@ THashedStringList* TMemIniFile::AddSection(const std::string& Name) {
 
 void TMemIniFile::GetStrings(TStringList& List) const {
   List.Clear();
+  for (const std::string& line : HeadLines) List.Add(line);
   const bool blank = BlankLineAfterSection();
   for (int i = 0; i < Sections->Count(); ++i) {
     List.Add("[" + Sections->Get(i) + "]");
@@ -523,11 +527,14 @@ void TMemIniFile::SetStrings(const TStringList& List) {
   THashedStringList* current = nullptr;
   for (int i = 0; i < List.Count(); ++i) {
     const std::string& s = List[i];
-    if (s.empty() || s.front() == ';') {
+    const bool header = !s.empty() && s.front() == '[' && s.back() == ']';
+    if (!current && !header) {
+      if (KeepHeadLines()) HeadLines.push_back(s);
+    } else if (s.empty() || s.front() == ';') {
       if (current && KeepLine(s)) current->Add(s);
-    } else if (s.front() == '[' && s.back() == ']') {
+    } else if (header) {
       current = AddSection(s.substr(1, s.size() - 2));
-    } else if (current) {
+    } else {
       current->Add(s);
     }
   }

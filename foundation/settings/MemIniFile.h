@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/collections/HashedStringList.h"
 #include "platform/rtl/Object.h"
@@ -79,6 +80,9 @@ public:
   // Whether an empty line or a ";" line stays in its section; plain INI files drop them.
   virtual bool KeepLine(const std::string& Line) const;
   virtual bool BlankLineAfterSection() const;
+  // Whether the lines before the first section stay, to be written back first; plain INI files
+  // drop them.
+  virtual bool KeepHeadLines() const { return false; }
 
   void Clear();
   // Appended even when a section of that name exists.
@@ -98,6 +102,8 @@ protected:
   THashedStringList* FindSection(const std::string& Section) const;
 
   std::unique_ptr<THashedStringList> Sections;
+  // The lines before the first section, when kept.
+  std::vector<std::string> HeadLines;
 };
 
 // Shared by the INI file classes.

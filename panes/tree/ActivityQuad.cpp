@@ -13,6 +13,8 @@
 #include "document/settings/ProgramSettings.h"
 #include "foundation/collections/KestoObject.h"
 #include "foundation/services/MainWindowServices.h"
+#include "foundation/services/Paths.h"
+#include "foundation/settings/KestoIniFile.h"
 #include "foundation/text/Langs.h"
 #include "foundation/text/LanguageFile.h"
 #include "interface/boxwindow/BoxWindow.h"
@@ -345,6 +347,7 @@ bool TActivityQuad::UpdatePopupMenu() {
       for (int32_t i = 0; i < languages->Count; ++i) {
         TMenuItem* item = SwitchLanguageItem->Add(languages->Item(i)->LongName);
         item->Tag = i;
+        item->SetName("Language" + std::to_string(i + 1));
         item->SetChecked(i == DefaultLanguageIndex());
         item->OnClick = [this, i](TObject*) { SwitchLanguageClick(i); };
       }
@@ -380,7 +383,7 @@ void TActivityQuad::DeleteActClick() {
   TPaneHost* host = PaneHost();
   if (!activity || !host) return;
   const std::string file = activity->FileName;
-  const std::string shortName = std::filesystem::path(file).filename().string();
+  const std::string shortName = FileNameOf(file);
   constexpr uint32_t kYesNoQuestion = 0x24;
   if (MessageBox(MainWindowHandle(), LstrByNameFmt("DeleteFileQ", shortName), LstrByName("DeleteFileH"),
                  kYesNoQuestion) != 6)
@@ -438,7 +441,27 @@ void TActivityQuad::DeleteItemClick() {
   DeleteActivityItem(data->Item, fat);
 }
 
-void TActivityQuad::SwitchLanguageClick(int32_t) {}
+void TActivityQuad::SwitchLanguageClick(int32_t Index) {
+  tlangs* languages = LanguageList();
+  const int32_t current = DefaultLanguageIndex();
+  if (!languages || Index < 0 || Index >= languages->Count || current < 0 || current >= languages->Count) return;
+  const int32_t chosen = languages->Item(Index)->Number;
+  if (chosen == languages->Item(current)->Number) return;
+  // Comments and the other keys stay; a failed write keeps the old file.
+  bool written = true;
+  try {
+    TKestoIniFile local(ProgramSettings.LocalSettingsFile);
+    local.WriteInteger("Languages", "Default", chosen);
+    local.UpdateFile();
+  } catch (const std::exception&) {
+    written = false;
+  }
+  if (written) {
+    MessageBox(Handle(), Lstr(586), Lstr(587), MessageBoxFlags::Information);
+  } else {
+    MessageBox(Handle(), Lstr(588), Lstr(289), MessageBoxFlags::Exclamation);
+  }
+}
 
 void TActivityQuad::SetFocus() {
   if (Tree) Tree->SetFocus();

@@ -129,11 +129,11 @@ TEST_F(MemIniLoad, FileFormsAndHeaders) {
     std::vector<std::string> lines;  // GetStrings of a TKestoIniFile, so nothing is added
   } cases[] = {
       {"byte-order mark skipped", "\xEF\xBB\xBF[A]\r\nk=1", {"[A]", "k=1"}},
-      {"a near mark is text", "\xEF\xBB[A]\n", {}},
+      {"a near mark is text", "\xEF\xBB[A]\n", {"\xEF\xBB[A]"}},
       {"mark bytes later are kept", "[A]\n\xEF\xBB\xBFk=1\n", {"[A]", "\xEF\xBB\xBFk=1"}},
-      {"one byte", "x", {}},
+      {"one byte", "x", {"x"}},
       {"two bytes", "[]", {"[]"}},
-      {"lines before the first header dropped", "k=0\n;c\n[A]\nk=1", {"[A]", "k=1"}},
+      {"lines before the first header kept", "k=0\n;c\n\n[A]\nk=1", {"k=0", ";c", "", "[A]", "k=1"}},
       {"CR, LF, CR LF", "[A]\rx\ny\r\nz", {"[A]", "x", "y", "z"}},
       {"blanks make no header", "[A]\n [B]\n[C] \n[D]E]\n", {"[A]", " [B]", "[C] ", "[D]E]"}},
       {"comments and empty lines kept in a section", "[A]\n\n;c\nk=1\n\n", {"[A]", "", ";c", "k=1", ""}},
@@ -330,18 +330,19 @@ TEST(MemIniFile, BinaryStreams) {
 class MemIniSave : public harness::DeviceRootTest {};
 
 TEST_F(MemIniSave, PlainAndKeptLines) {
-  const std::string text = "[A]\r\n;comment\r\nk=1\r\n\r\n[B]\r\n\r\nx=2\r\n";
+  const std::string text = "; top comment\r\n\r\n[A]\r\n;comment\r\nk=1\r\n\r\n[B]\r\n\r\nx=2\r\n";
   {
     TMemIniFile plain(Make("plain.ini", text));
     plain.UpdateFile();
   }
-  // Plain INI files lose comments and empty lines and get one empty line after each section.
+  // Plain INI files lose comments and empty lines and get one empty line after each section; the
+  // settings reader's keep them, the top comment too.
   EXPECT_EQ(Content("plain.ini"), "[A]\r\nk=1\r\n\r\n[B]\r\nx=2\r\n\r\n");
 
   TKestoIniFile kept(Make("kept.ini", "\xEF\xBB\xBF" + text));
   kept.WriteString("B", "x", "3");
   kept.UpdateFile();
-  EXPECT_EQ(Content("kept.ini"), "[A]\r\n;comment\r\nk=1\r\n\r\n[B]\r\n\r\nx=3\r\n");
+  EXPECT_EQ(Content("kept.ini"), "; top comment\r\n\r\n[A]\r\n;comment\r\nk=1\r\n\r\n[B]\r\n\r\nx=3\r\n");
 }
 
 TEST_F(MemIniSave, FailedSaveKeepsTheOldFile) {

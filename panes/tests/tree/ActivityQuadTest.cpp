@@ -3,6 +3,7 @@
 // and the menu's states.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,14 @@
 #include "data/tables/ColumnType.h"
 #include "data/tables/TabDiagColl.h"
 #include "data/tables/Table.h"
+#include "document/settings/ProgramSettings.h"
+#include "foundation/text/Langs.h"
 #include "foundation/text/LanguageFile.h"
 #include "panes/startup/AddPaneCreators.h"
 #include "panes/tests/PanesFixture.h"
 #include "panes/tree/ActivityQuad.h"
 #include "panes/tree/model/ActivityTree.h"
+#include "platform/ce/FileSystem.h"
 #include "shell/panes/model/ActivityItems.h"
 #include "shell/tests/mainwindow/MainWindowFixture.h"
 
@@ -185,6 +189,84 @@ TEST_F(ActivityQuadTest, ATableOfTimeAndOneSourceIsThatSourcesDefaultDiagram) {
   EXPECT_FALSE(IsDefaultDiagram(table, sensor, false)) << "y on the second axis";
   TTable connected("Connected", TTable::BuildDefaultColumns(&sensor), true, false, true, false, 2, Clone(&sensor));
   EXPECT_FALSE(IsDefaultDiagram(connected, sensor, false)) << "a table that follows the source itself";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ActivityQuadTest, TheLanguageSwitchWritesTheChoiceForTheNextStartAndKeepsTheRest) {
+  const std::string local = ProgramSettings.LocalSettingsFile;
+  const std::string text =
+      "; Local settings of the device.\r\n\r\n[Languages]\r\nNumber=2\r\nLanguage1=EN\r\nLongLanguage1=English\r\n"
+      "Language2=DE\r\nLongLanguage2=Deutsch\r\n; at start\r\nDefault=1\r\n\r\n[Preferences]\r\nStartLocation=0\r\n";
+  platform::WriteFileSafely(local, text);
+  LoadLanguageList(local, "EN", "English");
+  Open();
+  // Sorted by long name: Deutsch, then English, the current one.
+  std::vector<std::string> languages;
+  const auto choose = [&](const std::string& choice) {
+    languages.clear();
+    harness::Shell().Boxes.clear();
+    TKestoGeneralPanel::ScriptNextPopup([&](TPopupMenu& menu) {
+      TMenuItem* submenu = FindMenuItem(menu.Items(), "SwitchLanguage1");
+      for (int i = 0; submenu && i < submenu->Count(); ++i)
+        languages.push_back(submenu->Items(i)->Caption() + (submenu->Items(i)->Checked() ? " (current)" : ""));
+      return choice;
+    });
+    Tree()->PopupAtControl(Tree());
+  };
+  choose("Language2");
+  EXPECT_EQ(languages, (std::vector<std::string>{"Deutsch", "English (current)"}));
+  EXPECT_EQ(Content("AppFlash/KestoCE/KestoLocal.ini"), text) << "the current language writes nothing";
+  EXPECT_TRUE(harness::Shell().Boxes.empty()) << "and shows nothing";
+
+  choose("Language1");
+  std::string expected = text;
+  expected.replace(expected.find("Default=1"), 9, "Default=2");
+  EXPECT_EQ(Content("AppFlash/KestoCE/KestoLocal.ini"), expected) << "comments, the top one too, and keys stay";
+  ASSERT_EQ(harness::Shell().Boxes.size(), 1u);
+  EXPECT_EQ(harness::Shell().Boxes[0].Text, Lstr(586));
+  EXPECT_EQ(harness::Shell().Boxes[0].Caption, Lstr(587));
+  EXPECT_EQ(harness::Shell().Boxes[0].Flags, MessageBoxFlags::Information);
+  EXPECT_EQ(DefaultLanguageIndex(), 1) << "the running program keeps its language";
+
+  platform::WriteFileSafely(local, text);
+  std::filesystem::permissions(Host("AppFlash/KestoCE/KestoLocal.ini"), std::filesystem::perms::owner_read |
+                                                                            std::filesystem::perms::group_read);
+  choose("Language1");
+  EXPECT_EQ(Content("AppFlash/KestoCE/KestoLocal.ini"), text) << "a read-only file stays whole";
+  ASSERT_EQ(harness::Shell().Boxes.size(), 1u);
+  EXPECT_EQ(harness::Shell().Boxes[0].Text, Lstr(588));
+  EXPECT_EQ(harness::Shell().Boxes[0].Caption, Lstr(289));
+  EXPECT_EQ(harness::Shell().Boxes[0].Flags, MessageBoxFlags::Exclamation);
+}
+
+TEST_F(ActivityQuadTest, DeletingTheActivityFileAsksThenClosesTheActivityAndDeletesIt) {
+  const std::string folder = "\\DataFlash\\QXA Kesto Projects\\EN\\First steps";
+  const std::string copy = folder + "\\Spare.qxa";
+  ASSERT_TRUE(platform::CopyFile(folder + "\\Cart on a slope.qxa", copy, false));
+  Open();
+  window_->OpenActivity(copy, false);
+  harness::Settle();
+  ASSERT_NE(TActivity::Current(), nullptr);
+  const auto choose = [&](int32_t answer) {
+    harness::Shell().Boxes.clear();
+    harness::Shell().Answers = {answer};
+    TKestoGeneralPanel::ScriptNextPopup([](TPopupMenu&) { return std::string("DeleteAct"); });
+    Tree()->PopupAtControl(Tree());
+    harness::Settle();
+  };
+  choose(7);
+  ASSERT_EQ(harness::Shell().Boxes.size(), 1u);
+  EXPECT_EQ(harness::Shell().Boxes[0].Text, LstrByNameFmt("DeleteFileQ", "Spare.qxa")) << "the name without folder";
+  EXPECT_EQ(harness::Shell().Boxes[0].Caption, LstrByName("DeleteFileH"));
+  EXPECT_TRUE(platform::FileExists(copy)) << "No keeps it";
+  EXPECT_NE(TActivity::Current(), nullptr);
+  choose(6);
+  EXPECT_FALSE(platform::FileExists(copy));
+  EXPECT_EQ(TActivity::Current(), nullptr) << "closed first";
+  EXPECT_TRUE(platform::FileExists(folder + "\\Cart on a slope.qxa"));
 }
 
 }  // namespace
