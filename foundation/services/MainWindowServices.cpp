@@ -137,12 +137,12 @@ TObject* TimeChannelSensor() {
   return services->TimeChannelSensor ? services->TimeChannelSensor() : nullptr;
 }
 
-void BeginChannelChange() {
-  if (const auto services = ShellServices(); services->ChannelChange) services->ChannelChange(true);
+void BeginChannelChange(const std::vector<int32_t>& Positions) {
+  if (const auto services = ShellServices(); services->ChannelChange) services->ChannelChange(true, Positions);
 }
 
 void EndChannelChange() {
-  if (const auto services = ShellServices(); services->ChannelChange) services->ChannelChange(false);
+  if (const auto services = ShellServices(); services->ChannelChange) services->ChannelChange(false, {});
 }
 
 void SetBoxWindowBusy(bool Busy) {

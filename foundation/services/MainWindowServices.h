@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/win/Handles.h"
 #include "platform/rtl/Object.h"
@@ -94,8 +95,8 @@ struct TShellServices {
   std::function<int32_t()> BottomBarHeight;
   // TimeChannelSensor
   std::function<TObject*()> TimeChannelSensor;
-  // BeginChannelChange, EndChannelChange
-  std::function<void(bool Begin)> ChannelChange;
+  // BeginChannelChange (the positions whose sensors change), EndChannelChange (none)
+  std::function<void(bool Begin, const std::vector<int32_t>& Positions)> ChannelChange;
   // SetBoxWindowBusy
   std::function<void(bool Busy)> BoxWindowBusy;
 };
@@ -196,7 +197,7 @@ int32_t BottomBarHeight();
 TObject* TimeChannelSensor();
 // The channels of box positions are about to change, and the change is over. Nothing happens
 // before the shell has installed its services.
-void BeginChannelChange();
+void BeginChannelChange(const std::vector<int32_t>& Positions);
 void EndChannelChange();
 // Marks the box window busy while it frees a window. Nothing happens before the shell has
 // installed its services.

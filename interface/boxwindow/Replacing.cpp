@@ -77,7 +77,7 @@ platform::LRESULT TBoxWindow::ReplaceDescription(uint32_t Flags, tActuator* O, t
   std::vector<int32_t> positions;
   for (const auto& c : children_)
     if (shows(c) && c->Position != 0) positions.push_back(c->Position);
-  if (!positions.empty()) BeginChannelChange();
+  if (!positions.empty()) BeginChannelChange(positions);
   Replacing = true;
   TScopeExit end([&] {
     Replacing = false;

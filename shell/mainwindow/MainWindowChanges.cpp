@@ -345,17 +345,6 @@ void TMainWindow::RecomputeFormulas() {
     }
 }
 
-platform::LRESULT TMainWindow::SensorChanged(platform::WPARAM WParam, platform::LPARAM LParam) {
-  if (Opening) return 0;
-  const auto position = static_cast<uint16_t>(WParam & 0xFFFF);
-  const auto flags = static_cast<uint8_t>(LParam & 0xFF);
-  const auto kind = static_cast<uint8_t>((LParam >> 16) & 0xFF);
-  RefreshActivityTree();
-  if ((flags & 64) != 0 && CurrentMeasurement()) CurrentMeasurement()->RemoveSensorChannel(position);
-  if (kind == 0) AdjustEventSource(position, false);
-  return BroadcastToPanes(platform::WM_SENSOR_CHANGED, WParam, LParam);
-}
-
 void TMainWindow::AdjustEventSource(int32_t Position, bool Reset) {
   TActivity* activity = TActivity::Current();
   TBoxWindow* box = BoxWindow();

@@ -642,6 +642,13 @@ void TMainWindow::InstallDocumentServices() {
   services.BoxWindowBusy = [](bool busy) {
     if (MainWindow()) MainWindow()->BoxWindowBusy = busy;
   };
+  services.ChannelChange = [](bool begin, const std::vector<int32_t>& positions) {
+    if (!MainWindow()) return;
+    if (begin)
+      MainWindow()->BeginChannelChange(std::set<int32_t>(positions.begin(), positions.end()));
+    else
+      MainWindow()->EndChannelChange();
+  };
   services.TimeChannelSensor = [] {
     return MainWindow() ? static_cast<TObject*>(MainWindow()->TimeChannelSensor()) : nullptr;
   };

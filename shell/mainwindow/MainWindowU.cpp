@@ -57,6 +57,7 @@
 #include "shell/mainwindow/model/StartPictures.h"
 #include "shell/panes/PaneServices.h"
 #include "shell/panes/model/ActivityItems.h"
+#include "shell/changes/model/ChannelMoves.h"
 #include "shell/run/model/MeasurementRun.h"
 #include "shell/run/model/RunHost.h"
 #include "shell/utilities/UiUtilities.h"
@@ -326,6 +327,7 @@ void TMainWindow::FormCreate(TObject*) {
   }
   // 14-16.
   changes_ = std::make_unique<TChangeNotices>();
+  channelMoves_ = std::make_unique<TMeasuredChannelMoves>();
   Application->OnException = [this](TObject*, std::exception_ptr e) { HandleFinalException(e); };
   Application->HintHidePause = 10000;
   Application->HintPause = 700;
@@ -425,6 +427,7 @@ void TMainWindow::FormDestroy(TObject*) {
     services.ChannelObject = nullptr;
     services.TimeChannelSensor = nullptr;
     services.BoxWindowBusy = nullptr;
+    services.ChannelChange = nullptr;
     InstallShellServices(std::move(services));
     TDataServices data = *DataServices();
     data.ChannelKindCode = nullptr;
@@ -718,12 +721,21 @@ platform::LRESULT TMainWindow::WndProc(platform::UINT msg, platform::WPARAM wPar
     case WM_QUERY_CONNECTION_CHANGE:
       return QueryConnectionChange(wParam, lParam);
     case WM_CHANNEL_MOVES_DONE:
-      if (wParam == 0) {
-        eachTable([](TTable& t) { t.ClearColumnMarks(); });
-        if (activity && activity->ScreenDivision)
-          for (int32_t i = 1; i <= activity->ScreenDivision->Count(); ++i)
-            activity->ScreenDivision->GetQuadrant(i)->RenameMark = false;
+      return ChannelMovesDone(wParam, lParam);
+    case WM_CHANNEL_MOVED:
+      return ChannelMoved(wParam, lParam);
+    case WM_NAMED_CHANNEL_CHANGED:
+      if (lParam != 0) {
+        const uint32_t high = static_cast<uint32_t>(wParam) >> 16;
+        const uint8_t kind = high == 0 ? ChanKind::NamedChannel : high == 1 ? ChanKind::TableFormula : ChanKind::TableValues;
+        NamedChannelChanged(kind, ValuePayload<std::string>::Of(lParam), static_cast<uint16_t>(wParam & 0xFFFF));
       }
+      return BroadcastToPanes(msg, wParam, lParam);
+    case WM_NAMED_CHANNEL_REMOVED:
+      if (lParam != 0) RemoveDataSource(ChanKind::NamedChannel, 0, ValuePayload<std::string>::Of(lParam));
+      return BroadcastToPanes(msg, wParam, lParam);
+    case WM_EXPECTED_POINTS_CHANGED:
+      if (!Opening && activity) NamedChannelChanged(ChanKind::RowNumber, "", 0);
       return BroadcastToPanes(msg, wParam, lParam);
     case WM_EARLIER_RUNS_CHANGED:
       eachTable([&](TTable& t) {
@@ -757,21 +769,17 @@ platform::LRESULT TMainWindow::WndProc(platform::UINT msg, platform::WPARAM wPar
     case WM_QUERY_SHOWS_ITEM:
     case WM_RUN_STARTED:
     case WM_RUN_ENDED:
-    case WM_CHANNEL_MOVED:
     case WM_TABLE_COLUMNS_CHANGED:
     case WM_GRID_STOP_REDRAW:
     case WM_GRID_RESUME_REDRAW:
     case WM_ZOOM_OUT_CHANNEL:
-    case WM_NAMED_CHANNEL_CHANGED:
     case WM_RESERVED_193:
     case WM_DEFINITION_DIALOG_NOTICE:
     case WM_KEYWORD_LANGUAGE_CHANGING:
     case WM_TRIGGER_CHANGED:
     case WM_RESERVED_212:
     case WM_RESERVED_213:
-    case WM_NAMED_CHANNEL_REMOVED:
     case WM_RESERVED_217:
-    case WM_EXPECTED_POINTS_CHANGED:
       return BroadcastToPanes(msg, wParam, lParam);
     default:
       return TKestoGeneralForm::WndProc(msg, wParam, lParam);

@@ -32,7 +32,9 @@ class TActivity;
 class TBoxWindow;
 class TChanDescription;
 class TKwadrantIndeling;
+class TMeasuredChannelMoves;
 class TMeasurementRun;
+class TTable;
 class TPaneServices;
 class TRunHost;
 class TWaitRec;
@@ -298,6 +300,15 @@ public:
   TBoxWindow* PendingBoxWindow = nullptr;
   TProtectedChannels ProtectedChannels;
 
+  // ---- channel changes (MainWindowChannels.cpp) ----------------------------------------------
+  // Default elements and panes of Old follow to New.
+  void ReplaceDefaults(const TChanDescription& Old, const TChanDescription& New);
+  void NamedChannelChanged(uint8_t Kind, const std::string& Name, uint16_t Number);
+  // Protects the channels at Positions and remembers the panes showing them; the end rebuilds
+  // those panes and lifts the protection.
+  void BeginChannelChange(const std::set<int32_t>& Positions);
+  void EndChannelChange();
+
   // ---- services the other subsystems call ---------------------------------------------------
   // Position 0: the time channel's object; else the box window's sensor there; nil without one.
   TObject* ChannelObject(uint16_t Number) const;
@@ -331,6 +342,10 @@ private:
   platform::LRESULT QueryConnectionChange(platform::WPARAM WParam, platform::LPARAM LParam);
   void RecomputeFormulas();
   platform::LRESULT SensorChanged(platform::WPARAM WParam, platform::LPARAM LParam);
+  bool UpdateColumnsOf(TTable& Table, uint8_t Kind, uint16_t Number, uint8_t Flags);
+  platform::LRESULT ChannelMoved(platform::WPARAM WParam, platform::LPARAM LParam);
+  void MoveChannel(TActivity& Activity, uint16_t From, uint16_t To, uint16_t MoveFlags);
+  platform::LRESULT ChannelMovesDone(platform::WPARAM WParam, platform::LPARAM LParam);
   void InstallDocumentServices();
   bool tickBusy_ = false;
   void WireRunButtons();
@@ -362,6 +377,13 @@ private:
   std::unique_ptr<tChangeWatchThread> watch_;
   std::unique_ptr<TRunHost> runHost_;
   std::unique_ptr<TMeasurementRun> run_;
+  std::unique_ptr<TMeasuredChannelMoves> channelMoves_;
+  struct TChangingPane {
+    uint8_t PageKind;
+    size_t Slot;
+    uint16_t Position;
+  };
+  std::vector<TChangingPane> changingPanes_;
 };
 
 // The one main window while it exists; nil before and after.

@@ -49,7 +49,7 @@ protected:
         continue;
       }
       const std::string ext = entry.path().extension().string();
-      if (ext == ".so" || ext.empty() || ext == ".DLL") continue;
+      if (ext == ".so" || ext == ".DLL") continue;
       fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
     }
   }
