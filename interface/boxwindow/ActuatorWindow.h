@@ -148,6 +148,10 @@ private:
   bool released_ = false;
 };
 
+// The settings a position window carries to the window that takes its place: ranges, texts,
+// units, threshold, event calibration and output values.
+void CopyWindowSettings(const tactuatorwindow& From, tactuatorwindow& To);
+
 class TEmptySensorPlace : public tactuatorwindow {
 public:
   static TEmptySensorPlace* Create(TBoxWindow& Box, int32_t ALeft, int32_t ATop, uint8_t ASlot);

@@ -34,7 +34,10 @@ uint32_t DifferenceFlags(const tActuator& O, const tActuator& N) {
   return flags;
 }
 
-void CopySettings(const tactuatorwindow& From, tactuatorwindow& To) {
+
+}  // namespace
+
+void CopyWindowSettings(const tactuatorwindow& From, tactuatorwindow& To) {
   To.MinForFrequency = From.MinForFrequency;
   To.MaxForFrequency = From.MaxForFrequency;
   To.FrequencyDecimals = From.FrequencyDecimals;
@@ -63,8 +66,6 @@ void CopySettings(const tactuatorwindow& From, tactuatorwindow& To) {
   To.OnValue = From.OnValue;
   To.OffValue = From.OffValue;
 }
-
-}  // namespace
 
 bool BoxWindowReplacing() { return Replacing; }
 
@@ -155,7 +156,7 @@ void TBoxWindow::ReplaceWindow(tactuatorwindow& W, tActuator& N, uint32_t Flags,
   // The old window's settings outlive it in a copy of its values.
   tactuatorwindow* fresh = p == 0 ? tactuatorwindow::CreateEmpty(*this, &N, pinned, home)
                                   : tactuatorwindow::Create(*this, &N, pinned, detected, home, left, top, 0);
-  CopySettings(W, *fresh);
+  CopyWindowSettings(W, *fresh);
   if (Flags & 16) SetBoxWindowBusy(true);
   FreeWindow(W);
   if (Flags & 16) SetBoxWindowBusy(false);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "data/measurement/ChanDescription.h"
@@ -29,6 +30,7 @@
 #include "foundation/text/LanTXTtype.h"
 #include "foundation/text/LanguageFile.h"
 #include "interface/boxwindow/ActuatorWindow.h"
+#include "interface/boxes/Box.h"
 #include "interface/boxwindow/BoxWindow.h"
 #include "interface/driver/Board.h"
 #include "interface/driver/RunClock.h"
@@ -207,9 +209,110 @@ void TMainWindow::ReplaceInterface(const std::string& Name, bool InterfaceFlag) 
 }
 
 bool TMainWindow::TransferSensors(TBoxWindow* Old, TBoxWindow* New) {
+  if (!Old || !New || !Old->box || !New->box) {
+    PendingBoxWindow = New;
+    return true;
+  }
+  TActivity* activity = TActivity::Current();
+  const int32_t slotCount = Old->SensorSlots + Old->ActuatorSlots;
+  // A slot's counterpart: the same group (sensors, actuators) and ordinal; 0 when none.
+  const auto counterpart = [&](int32_t K) -> int32_t {
+    if (K <= Old->SensorSlots) return K <= New->SensorSlots ? K : 0;
+    const int32_t ordinal = K - Old->SensorSlots;
+    return ordinal <= New->ActuatorSlots ? New->SensorSlots + ordinal : 0;
+  };
+  bool fits = true;
+  for (int32_t k = 1; k <= slotCount; ++k) {
+    const tActuator* d = Old->SlotUsed(k) ? Old->SlotDescription(k) : nullptr;
+    if (d && (counterpart(k) == 0 || !New->box->AcceptsSensor(*d))) fits = false;
+  }
+  struct TMove {
+    int32_t From, To, Slot;
+    tactuatorwindow* Window;
+  };
+  std::vector<TMove> moves;
+  std::set<int32_t> taken;
+  const int32_t newPositions = New->PositionCount();
+  for (int32_t p = 1; p <= Old->PositionCount(); ++p) {
+    tactuatorwindow* w = Old->WindowAt(p);
+    tActuator* d = Old->SensorDescriptionAt(p);
+    if (!w || !d || !w->IsFixed()) continue;
+    // The same position when it takes the sensor, else the first free one that does.
+    int32_t to = p <= newPositions && New->box->PositionAccepts(*d, p) ? p : 0;
+    for (int32_t q = 1; q <= newPositions && to == 0; ++q)
+      if (!taken.count(q) && New->box->PositionAccepts(*d, q)) to = q;
+    if (to == 0 || taken.count(to)) {
+      fits = false;
+      continue;
+    }
+    taken.insert(to);
+    moves.push_back(TMove{p, to, Old->SlotOfPosition(p), w});
+  }
+  // Positions whose sensor went but whose channel a table still shows.
+  std::vector<std::pair<int32_t, int32_t>> shown;
+  bool placed = true;
+  TPositions free = New->box->Positions;
+  for (int32_t to : taken)
+    if (to >= 1 && to <= MaxPositions) free[static_cast<size_t>(to - 1)].Window = Old->WindowAt(to);
+  for (int32_t p = 1; p <= Old->PositionCount(); ++p) {
+    if (Old->IsConnected(p, false) || !activity || !activity->Tables ||
+        !activity->Tables->UsesSensorChannel(static_cast<uint16_t>(p)))
+      continue;
+    const ::ActuatorPosDesc* a = Old->box->Position(p);
+    const int32_t to = a ? FindBestPosition(*a, free, newPositions) : 0;
+    if (to == 0) placed = false;
+    shown.emplace_back(p, to);
+  }
+  if (!fits && MessageBox(Handle(), Lstr(870), Lstr(291), 0x04 | 0x20) != 6) return false;
+  if (!placed && MessageBox(Handle(), Lstr(14007), Lstr(291), 0x04 | 0x20) != 6) return false;
+
   PendingBoxWindow = New;
-  if (!Old || !New) return true;
+  std::vector<int32_t> windowsLeft(static_cast<size_t>(slotCount + 1), 0);
+  for (int32_t k = 1; k <= slotCount; ++k) {
+    const tActuator* d = Old->SlotUsed(k) ? Old->SlotDescription(k) : nullptr;
+    const int32_t to = counterpart(k);
+    if (!d || to == 0 || New->Slots[static_cast<size_t>(to - 1)] || !New->box->AcceptsSensor(*d)) continue;
+    std::unique_ptr<tActuator> copy = tActuator::CreateCopy(*d);
+    copy->UseCount = 0;
+    New->Slots[static_cast<size_t>(to - 1)] = copy.release();
+    windowsLeft[static_cast<size_t>(k)] = Old->SlotNumber(k);
+  }
   platform::SendMessage(Handle(), platform::WM_CHANNEL_MOVES_DONE, 1, 0);
+  if (Old->Board() && New->Board()) Old->Board()->CopyChannelTables(*New->Board());
+  for (const TMove& m : moves) {
+    const int32_t k = m.Slot >= 1 && m.Slot <= slotCount ? counterpart(m.Slot) : 0;
+    tActuator* d = k ? New->SlotDescription(k) : nullptr;
+    const int32_t channel = d ? New->AssignHardwareChannel(*d, Old->HardwareChannelAt(m.From), Old->FirstBitAt(m.From),
+                                                           Old->box->CounterInputs)
+                              : -1;
+    tactuatorwindow* made = nullptr;
+    if (d && channel >= 0) {
+      New->SetChannelAlias(*d, m.To, Old->HardwareChannelAt(m.From), Old->FirstBitAt(m.From), Old->box->CounterInputs);
+      made = New->CreateSensorWindow(k, m.Window->Pinned, m.Window->Detected, m.To);
+    }
+    if (!made) {
+      RemoveDataSource(ChanKind::Sensor, static_cast<uint16_t>(m.From), "");
+      continue;
+    }
+    CopyWindowSettings(*m.Window, *made);
+    made->SetUseAs(New->CanUseAsAt(m.To, m.Window->UseAs(), *d) ? m.Window->UseAs() : 0);
+    if (m.Slot >= 1 && m.Slot <= slotCount && windowsLeft[static_cast<size_t>(m.Slot)] > 0) --windowsLeft[static_cast<size_t>(m.Slot)];
+    platform::PostMessage(Handle(), platform::WM_CHANNEL_MOVED, static_cast<platform::WPARAM>(m.From),
+                          static_cast<platform::LPARAM>(m.To | (1 << 16)));
+  }
+  for (const auto& [from, to] : shown) {
+    if (to == 0) {
+      RemoveDataSource(ChanKind::Sensor, static_cast<uint16_t>(from), "");
+      continue;
+    }
+    platform::SendMessage(Handle(), platform::WM_CHANNEL_MOVED, static_cast<platform::WPARAM>(from),
+                          static_cast<platform::LPARAM>(to | (1 << 16)));
+  }
+  ProcessMessages();
+  // The slotCount' windows on the shelf.
+  for (int32_t k = 1; k <= slotCount; ++k)
+    for (int32_t n = 0; n < windowsLeft[static_cast<size_t>(k)] && counterpart(k) != 0; ++n)
+      New->CreateSensorWindow(counterpart(k), false, false, 0);
   platform::SendMessage(Handle(), platform::WM_CHANNEL_MOVES_DONE, 0, 0);
   return true;
 }

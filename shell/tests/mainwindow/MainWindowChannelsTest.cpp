@@ -16,6 +16,7 @@
 #include "document/elements/MeterValueElement.h"
 #include "interface/boxwindow/ActuatorWindow.h"
 #include "interface/boxwindow/BoxWindow.h"
+#include "interface/sensors/Actuator.h"
 #include "interface/sensors/SenLaF.h"
 #include "shell/changes/model/ChannelMoves.h"
 #include "document/tools/ExampleActivity.h"
@@ -236,6 +237,68 @@ TEST_F(MainWindowChannelsTest, ANamedChannelThatGoesTakesItsTablesAndProtectedSe
   EXPECT_TRUE(window_->ProtectedChannels.Empty());
   window_->RemoveChannelElements(ChanKind::Sensor, 2, "");
   EXPECT_EQ(A().Tables->FindTable(sensorTable), nullptr);
+}
+
+TEST_F(MainWindowChannelsTest, AnotherInterfaceTakesTheSensorsOverAndADeclinedTransferKeepsEverything) {
+  OpenMeasuring();
+  TBoxWindow* old = window_->BoxWindow();
+  ASSERT_NE(old, nullptr);
+  std::vector<std::string> sensors;
+  for (int32_t p = 1; p <= 4; ++p) {
+    ASSERT_NE(old->SensorDescriptionAt(p), nullptr) << p;
+    sensors.push_back(old->SensorDescriptionAt(p)->Name);
+  }
+  const int32_t tables = A().Tables->Count;
+  harness::Shell().Boxes.clear();
+  window_->ReplaceInterface("\\AppFlash\\KestoCE\\Boxes\\Bexil16.box", false);
+  harness::Settle();
+  TBoxWindow* box = window_->BoxWindow();
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(box->box, nullptr);
+  EXPECT_NE(box->box->FileName.find("Bexil16"), std::string::npos);
+  EXPECT_NE(A().BoxFileName.find("Bexil16"), std::string::npos);
+  for (const auto& shown : harness::Shell().Boxes) EXPECT_NE(shown.Text, Lstr(870));
+  // Each sensor on the first free position that takes it: the leaders of Bexil16's groups.
+  std::vector<std::string> carried;
+  for (int32_t p = 1; p <= box->PositionCount(); ++p)
+    if (box->IsConnected(p, false) && box->SensorDescriptionAt(p)) carried.push_back(box->SensorDescriptionAt(p)->Name);
+  EXPECT_EQ(carried, sensors);
+  EXPECT_TRUE(box->IsConnected(5, false));
+  EXPECT_EQ(A().Tables->Count, tables);
+  for (int32_t t = 0; t < A().Tables->Count; ++t)
+    for (int p : Positions(*A().Tables->Table(t))) EXPECT_TRUE(box->IsConnected(p, false)) << p;
+  EXPECT_EQ(window_->PendingBoxWindow, nullptr);
+
+  // The sound interface takes none of them: declining the question keeps the interface; its
+  // reconnection is retried until Ignore.
+  harness::Shell().Boxes.clear();
+  harness::Shell().Answers = {7, 4, 5};
+  window_->ReplaceInterface("\\AppFlash\\KestoCE\\Boxes\\Sound.box", false);
+  harness::Settle();
+  ASSERT_FALSE(harness::Shell().Boxes.empty());
+  EXPECT_EQ(harness::Shell().Boxes[0].Text, Lstr(870));
+  EXPECT_EQ(window_->BoxWindow(), box);
+  EXPECT_TRUE(box->IsConnected(5, false));
+  EXPECT_EQ(A().Tables->Count, tables);
+  harness::Shell().Answers.clear();
+}
+
+TEST_F(MainWindowChannelsTest, ClearingTheInterfaceTakesTheMeasuredTablesAlong) {
+  OpenMeasuring();
+  ASSERT_NE(window_->BoxWindow(), nullptr);
+  ASSERT_GT(A().Tables->Count, 0);
+  ASSERT_TRUE(window_->ChangeActivitySettings(
+      [](TActivity&, std::string& name, bool) {
+        name.clear();
+        return true;
+      },
+      false, false));
+  harness::Settle();
+  EXPECT_EQ(window_->BoxWindow(), nullptr);
+  EXPECT_TRUE(A().BoxFileName.empty());
+  for (int32_t t = 0; t < A().Tables->Count; ++t) EXPECT_FALSE(A().Tables->Table(t)->IsMeasured());
+  ASSERT_NE(CurrentMeasurement(), nullptr);
+  EXPECT_FALSE(HasSensorChannel(CurrentMeasurement(), 1));
 }
 
 }  // namespace
