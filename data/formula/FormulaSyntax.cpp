@@ -603,15 +603,15 @@ std::string ErrorText(const TScanner& s, const lanTXTtype* texts) {
 // The table side's keywords of a language, upper-cased.
 using TTableWords = std::array<std::string, TableKeywords.size()>;
 
-// Whether Name, written quoted, reads back in the target language as column `column` in the
+// Whether Name, written as Quoted, reads back in the target language as column `column` in the
 // form `form`: not a keyword of either the formula language or the table side, and not found
 // first as another column (or another form) by the table's lookup over Names.
-bool ReadsBackAs(const std::string& name, int column, uint8_t form, const TKeywordSet& to, const TTableWords& words,
-                 const TStringList& names) {
-  const std::string quoted = QuoteColumnName(name);
+bool ReadsBackAs(const std::string& name, const std::string& quoted, int column, uint8_t form, const TKeywordSet& to,
+                 const TTableWords& words, const TStringList& names) {
   TScanner scan(quoted, to, nullptr, false);
   scan.ReadSymbol();
   if (scan.Symbol() != fsymIdentifier || scan.Name() != name || scan.Position() != quoted.size()) return false;
+  // The table side reads its words also in brackets.
   const std::string upper = UpperText(name);
   for (const std::string& keyword : words)
     if (!keyword.empty() && keyword == upper) return false;
@@ -647,7 +647,14 @@ std::string ColumnReference(const TScanner& token, std::string_view tokenText, c
   if (token.NameKind() == fnkColumnByName || label.empty()) {
     if (!names || column >= names->Count()) return std::string(tokenText);
     const std::string name = prefix + (*names)[column];
-    if (ReadsBackAs(name, column, form, to, words, *names)) return QuoteColumnName(name);
+    // Plain or quoted as names need it; a name that is a word of the new language in brackets.
+    std::vector<std::string> candidates{QuoteColumnName(name)};
+    if (name.find(']') == std::string::npos)
+      candidates.push_back("[" + name + "]");
+    else if (name.find('}') == std::string::npos)
+      candidates.push_back("{" + name + "}");
+    for (const std::string& candidate : candidates)
+      if (ReadsBackAs(name, candidate, column, form, to, words, *names)) return candidate;
     if (label.empty()) return std::string(tokenText);
   }
   return prefix + label + std::to_string(column + 1);

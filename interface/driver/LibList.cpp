@@ -165,14 +165,23 @@ platform::HMODULE LoadLib(const std::string& Path, bool BridgeAllowed, bool& Via
 
 void FreeLib(platform::HMODULE Handle) {
   tliblist& list = LibList();
+  // Several names share one module when the bridge stands in for each: the module goes with
+  // its last user, and every name's item with it.
+  int32_t users = 0, last = -1;
   for (int32_t i = 0; i < list.Count; ++i) {
     tLibItem* item = list.Item(i);
     if (item->Handle != Handle) continue;
-    item->Release();
-    if (item->RefCount < 1) list.AtFree(i);
+    users += item->RefCount;
+    if (item->RefCount > 0 || last < 0) last = i;
+  }
+  if (last < 0) {
+    platform::FreeLibrary(Handle);
     return;
   }
-  platform::FreeLibrary(Handle);
+  list.Item(last)->Release();
+  if (users > 1) return;
+  for (int32_t i = list.Count - 1; i >= 0; --i)
+    if (list.Item(i)->Handle == Handle) list.AtFree(i);
 }
 
 void* GetLibProc(platform::HMODULE Module, const std::string& Name, THasProcProc Availability) {

@@ -24,6 +24,7 @@
 #include "platform/lcl/StdCtrls.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
+#include "shell/changes/model/NewActivity.h"
 #include "shell/panes/PaneHost.h"
 #include "shell/utilities/UiUtilities.h"
 
@@ -363,19 +364,29 @@ bool TActivityQuad::UpdatePopupMenu() {
   return true;
 }
 
-void TActivityQuad::NewActClick() {
-  NewActivityRequest() = {ProgramSettings.DefaultBoxName, -1, NewActivityRequest().DurationUnit, -1};
-  if (TPaneHost* host = PaneHost()) host->NewActivityCommand();
+namespace {
+
+// The request becomes the presets the main window's new activity takes.
+void AskForNewActivity(TPaneHost* Host, const TNewActivityRequest& Request) {
+  NewActivityRequest() = Request;
+  TNewActivityPresets& presets = NewActivityPresets();
+  presets.Interface = Request.BoxName;
+  presets.Duration = Request.Duration > 0 ? Request.Duration : 0.0;
+  presets.DurationUnit = Request.DurationUnit;
+  presets.Frequency = Request.Rate > 0 ? Request.Rate : 0;
+  if (Host) Host->NewActivityCommand();
 }
 
-void TActivityQuad::NewSoundActClick() {
-  NewActivityRequest() = {"sound", 100, 0, 11025};
-  if (TPaneHost* host = PaneHost()) host->NewActivityCommand();
+}  // namespace
+
+void TActivityQuad::NewActClick() {
+  AskForNewActivity(PaneHost(), {ProgramSettings.DefaultBoxName, -1, NewActivityRequest().DurationUnit, -1});
 }
+
+void TActivityQuad::NewSoundActClick() { AskForNewActivity(PaneHost(), {"sound", 100, 0, 11025}); }
 
 void TActivityQuad::NewEventDrivenClick() {
-  NewActivityRequest() = {"bexilEvent", -1, NewActivityRequest().DurationUnit, -1};
-  if (TPaneHost* host = PaneHost()) host->NewActivityCommand();
+  AskForNewActivity(PaneHost(), {"bexilEvent", -1, NewActivityRequest().DurationUnit, -1});
 }
 
 void TActivityQuad::DeleteActClick() {

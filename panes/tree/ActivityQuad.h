@@ -52,6 +52,7 @@ public:
 
   // The menu's commands.
   void NewActClick();
+  void NewActCommand() override { NewActClick(); }
   void NewSoundActClick();
   void NewEventDrivenClick();
   void DeleteActClick();

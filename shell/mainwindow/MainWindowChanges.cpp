@@ -505,6 +505,10 @@ void TMainWindow::NewActivityClick() {
   PostDeferredCall([this] { NewActivitySetUp(); }, 0);
 }
 
+void TMainWindow::NewActButtonClick() {
+  if (TPaneServices* pane = slots_[slotActivity]) pane->NewActCommand();
+}
+
 void TMainWindow::NewActivitySetUp() {
   if (!TActivity::Current()) return;
   NewActivityOptionsOpen = true;

@@ -236,6 +236,7 @@ void TMainWindow::ChannelValueRange(int32_t Channel, double& Minimum, double& Ma
 }
 
 void TMainWindow::RecreateSensorPane() {
+  FollowBoxWindow();
   TBoxWindow* box = BoxWindow();
   if (TPaneServices* made = MakePane(pkSENSORS, slots_[slotSensors], box)) {
     slots_[slotSensors] = made;

@@ -91,12 +91,13 @@ private:
 
 void TMainWindow::WireRunButtons() {
   runHost_ = std::make_unique<TMainWindowRunHost>(*this);
-  run_ = std::make_unique<TMeasurementRun>(*runHost_);
+  run_ = std::make_unique<TMeasurementRun>(*runHost_, &RunClock);
   runButton->OnClick = [this](TObject* s) { runButtonClick(s); };
   stopButton->OnClick = [this](TObject* s) { stopButtonClick(s); };
   StepButton->OnClick = [this](TObject* s) { StepButtonClick(s); };
   stopDelayButton->OnClick = [this](TObject* s) { stopDelayButtonClick(s); };
   MeasurementsSBtn->OnClick = [this](TObject* s) { MeasurementSettingsClick(s); };
+  NewActButton->OnClick = [this](TObject*) { NewActButtonClick(); };
   shell::ChangeWindowServices([this](shell::TWindowServices& s) { s.DriverStop = [this] { stopButtonClick(nullptr); }; });
   // Escape stops a run; when idle it starts one, as the run button would.
   KeyPreview = true;

@@ -409,6 +409,7 @@ TMainWindow::~TMainWindow() {
   StopFolderWatch();
   FreeRetired();
   ReleaseRun();
+  FreeBoxWindowFrame();
   if (gMainWindow == this) gMainWindow = nullptr;
   if (PaneHost() == this) SetPaneHost(nullptr);
 }

@@ -30,6 +30,7 @@
 
 class TActivity;
 class TBoxWindow;
+class TBoxWindowFrame;
 class TChanDescription;
 class TKwadrantIndeling;
 class TMeasuredChannelMoves;
@@ -173,6 +174,7 @@ public:
   TPaneServices* ReplaceSlotPane(int32_t Index, uint8_t Kind, TObject* Item) override;
   void CloseMainWindow() override { Close(); }
   void OpenActivityCommand() override { OpenActivityDialogAndOpen(); }
+  void NewActivityCommand() override { NewActivityClick(); }
   void OpenProjectCommand() override { OpenActivityItemClick(this); }
   void CloseActivityCommand(bool ReloadList, bool AskToSave, bool NewFolder) override;
   void SaveCommand() override { SaveResults(); }
@@ -295,6 +297,11 @@ public:
   void AdjustEventSource(int32_t Position, bool Reset);
   void NewActivityClick();
   void NewActivitySetUp();
+  // The bottom bar's button: the activity pane's new-activity command.
+  void NewActButtonClick();
+  // The frame of the open activity's box window on the device screen; nil without one.
+  TBoxWindowFrame* BoxWindowFrame() const { return boxFrame_; }
+  void FollowBoxWindow();
   bool BoxWindowBusy = false;
   // The box window being set up while sensors move to it; nil otherwise.
   TBoxWindow* PendingBoxWindow = nullptr;
@@ -384,6 +391,8 @@ private:
     uint16_t Position;
   };
   std::vector<TChangingPane> changingPanes_;
+  TBoxWindowFrame* boxFrame_ = nullptr;
+  void FreeBoxWindowFrame();
 };
 
 // The one main window while it exists; nil before and after.

@@ -32,6 +32,8 @@ public:
   // The data source it shows; nil when none.
   virtual const TChanDescription* ItemSource() const { return nullptr; }
   virtual void RefreshPane() {}
+  // The activity pane's new-activity command (the bottom bar's button); others do nothing.
+  virtual void NewActCommand() {}
   // Whether the activity may be saved as the pane stands; Flag: the question comes from a close.
   virtual bool CanSave(bool /*Flag*/) { return true; }
   // Its state goes back into its item.

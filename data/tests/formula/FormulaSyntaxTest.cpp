@@ -239,15 +239,16 @@ TEST_F(FormulaSyntaxTest, TranslationRewritesWordsAndSeparatorsAndCopiesTheRest)
   EXPECT_EQ(result, "u+[2nd]*[v w]+gu");
 }
 
-TEST_F(FormulaSyntaxTest, AColumnThatWouldReadBackAsSomethingElseIsWrittenByNumber) {
-  // "sinus" is the sine in the second language; with "g" as its smoothed-difference prefix,
-  // "gx" there means the smoothed difference of x, which comes first.
+TEST_F(FormulaSyntaxTest, AColumnThatWouldReadBackAsSomethingElseIsBracketedOrWrittenByNumber) {
+  // "sinus" is the sine in the second language: in brackets it is a name; "zeile", the row, is
+  // the table's word also in brackets. With "g" as its smoothed-difference prefix, "gx" there means the smoothed difference of x,
+  // which comes first.
   TFormulaTestTable::Columns = {"x", "sinus", "gx", "zeile"};
   const struct {
     const char* english;
     const char* second;
   } cases[] = {
-      {"sinus*2", "S2*2"},
+      {"sinus*2", "[sinus]*2"},
       {"gx+x", "S3+x"},
       {"zeile", "S4"},
       {"dsinus", "gsinus"},  // no keyword, and its prefix finds column sinus first

@@ -120,6 +120,29 @@ TEST_F(LibListTest, TheBridgeStandsInAndIsReportedOnLaterLoadsToo) {
   EXPECT_EQ(Calls("Relay32", "unload").size(), 1u);
 }
 
+TEST_F(LibListTest, TwoLibrariesOnOneBridgeKeepItUntilTheLastOfThemIsFreed) {
+  InstallForeign("First");
+  InstallForeign("Second");
+  Install("Relay32", "Relay32");
+  Answers("Relay32", "InitBridge=7\n");
+  bool viaBridge = false;
+  platform::HMODULE first = LoadLib(Dll("First"), true, viaBridge);
+  platform::HMODULE second = LoadLib(Dll("Second"), true, viaBridge);
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first, second);
+  ASSERT_EQ(LibList().Count, 2);
+  FreeLib(second);
+  EXPECT_TRUE(Calls("Relay32", "unload").empty());
+  // The other name still finds its module.
+  EXPECT_EQ(LoadLib(Dll("First"), true, viaBridge), first);
+  EXPECT_TRUE(viaBridge);
+  FreeLib(first);
+  EXPECT_TRUE(Calls("Relay32", "unload").empty());
+  FreeLib(first);
+  EXPECT_EQ(Calls("Relay32", "unload").size(), 1u);
+  EXPECT_EQ(LibList().Count, 0);
+}
+
 TEST_F(LibListTest, AHandleNotInTheListIsUnloadedAtOnce) {
   Install("RecordingPlain", "Rec");
   platform::HMODULE module = platform::LoadLibrary(Dll("Rec"));

@@ -108,28 +108,13 @@ TBoxWindow* TMeasurementRun::Box() const {
 // ---- times and values -------------------------------------------------------------------------
 
 double TMeasurementRun::RawRunTime(bool Measured) {
-  if (Measured && Box()) {
-    if (TBoard* b = Box()->Board()) return b->MeasuredTime();
-  }
-  return ClockTime();
+  TBoxWindow* box = Box();
+  return ::RawRunTime(Measured, box ? box->Board() : nullptr);
 }
 
 double TMeasurementRun::RunTime(bool Measured) {
-  const double t = RawRunTime(Measured);
-  LastRawTime = t;
-  if (!ZeroAtFirstPoint) return t;
-  if (!TimeZeroTaken) {
-    if (!TakingRowTime) return 0.0;
-    ZeroOffset = t;
-    if (TActivity* a = Activity()) a->DelayTillStart += t;
-    TimeZeroTaken = true;
-  }
-  double d = t - ZeroOffset;
-  if (!Measured) {
-    d = static_cast<double>(static_cast<float>(d));
-    if (d < 0.0) d = 0.0;
-  }
-  return d;
+  TBoxWindow* box = Box();
+  return ::RunTime(Clock, Measured, box ? box->Board() : nullptr, Activity());
 }
 
 double TMeasurementRun::ChannelValueAt(const TChanDescription& Source) {
@@ -256,8 +241,8 @@ void TMeasurementRun::SaveRecoveryFile() {
 }
 
 void TMeasurementRun::ResetRun() {
-  ZeroAtFirstPoint = false;
-  TimeZeroTaken = false;
+  Clock.ZeroAtFirstPoint = false;
+  Clock.TimeZeroTaken = false;
   FirstPointSeen = false;
   EventChannelIndex = -1;
   host_.ResetRun();
@@ -395,7 +380,7 @@ bool TMeasurementRun::StartInterface(bool NewRun) {
   SavedClockSpeed = GetClockSpeed();
   SavedClockOffset = GetClockOffset();
   SetClockSpeed(1.0, 0.0);
-  ZeroAtFirstPoint = false;
+  Clock.ZeroAtFirstPoint = false;
   FirstPointSeen = false;
   EventChannelIndex = -1;
   switch (o.Kind) {
@@ -437,8 +422,8 @@ bool TMeasurementRun::StartTimed(bool NewRun, toptionsrec& O) {
     SetManualRun(true);
     TriggerState = 0;
     SetInterfaceStarted(false);
-    ZeroAtFirstPoint = O.FirstPointAtStart != 0 || O.T0atfirstpulseManual != 0;
-    TimeZeroTaken = false;
+    Clock.ZeroAtFirstPoint = O.FirstPointAtStart != 0 || O.T0atfirstpulseManual != 0;
+    Clock.TimeZeroTaken = false;
     StartMeasurementClock(0);
     return true;
   }
@@ -532,11 +517,11 @@ bool TMeasurementRun::StartEvents(bool NewRun, toptionsrec& O) {
     MessageBox(MainWindowHandle(), LstrFmt(414, box->PositionName(O.StepPosition)), Lstr(415), MbIconWarning);
     return false;
   }
-  ZeroAtFirstPoint = O.T0atfirstpulse != 0;
+  Clock.ZeroAtFirstPoint = O.T0atfirstpulse != 0;
   const uint8_t useAs = box->UseAsAt(O.StepPosition);
   if (useAs == 2) EventChannelIndex = MeasurementChannelOfSensor(O.StepPosition);
-  if (NewRun) TimeZeroTaken = false;
-  TakingRowTime = false;
+  if (NewRun) Clock.TimeZeroTaken = false;
+  Clock.TakingRowTime = false;
   double threshold = 0.0;
   uint8_t direction = 0;
   if (record.Kind == DRV_KIND_ANALOG_IN || (useAs >= 1 && useAs <= 4)) {
@@ -589,6 +574,16 @@ bool TMeasurementRun::RepeatNextRun() {
              (o.RepeatUseCount == 0 || RepeatCounter < o.RepeatCount);
   if (!due) return false;
   bool result = false;
+  // The driver's time starts again with each repeat: the next one begins one interval after the
+  // last time stored, and its first interval is not known.
+  double reached = SeriesOffset;
+  if (tMeasureColl* m = CurrentMeasurement(); m && m->Count > 1 && m->RowCount() > 0) {
+    uint8_t timeStatus = 0, stepStatus = 0;
+    const double last = m->GetValue(0, m->RowCount(), timeStatus);
+    const double step = m->GetValue(1, m->RowCount(), stepStatus);
+    if (timeStatus == ValueStatus::Valid)
+      reached = last + (stepStatus == ValueStatus::Valid && step > 0.0 ? step : 0.0);
+  }
   if (o.RepeatCondition == 1) {
     static constexpr double factors[] = {1.0, 1000.0, 60000.0, 3600000.0};
     const double factor = o.RepeatDelayUnit < 4 ? factors[o.RepeatDelayUnit] : 1.0;
@@ -597,6 +592,8 @@ bool TMeasurementRun::RepeatNextRun() {
   }
   if (due) result = StartInterface(false);
   RepeatOffset = ClockTime() * host_.TimeScale();
+  SeriesOffset = reached;
+  FirstPointSeen = false;
   return due && result;
 }
 
@@ -626,6 +623,7 @@ void TMeasurementRun::RunMeasurement(bool Quick, int32_t StartMs) {
   TActivity* a = Activity();
   if (!a) return;
   RepeatOffset = 0.0;
+  SeriesOffset = 0.0;
   RepeatCounter = 0;
   if (AsyncKeyDown(VK_SHIFT) || StartMs == -1) {
     RememberChanges(true);
@@ -679,6 +677,8 @@ void TMeasurementRun::RunMeasurement(bool Quick, int32_t StartMs) {
       if (StopRequested || !RepeatNextRun()) break;
     }
     RepeatOffset = 0.0;
+    SeriesOffset = 0.0;
+  SeriesOffset = 0.0;
     StopMeasurementClock();
     ended = true;
     platform::SendMessage(MainWindowHandle(), platform::WM_RUN_ENDED, StopRequested ? 1 : 0, 0);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "drivers/kit/DriverInterface.h"
+#include "shell/documents/model/RunBookkeeping.h"
 
 class TActivity;
 class TBoxWindow;
@@ -23,7 +24,9 @@ constexpr int32_t RunRowLimit = 50000;
 
 class TMeasurementRun {
 public:
-  explicit TMeasurementRun(TRunHost& Host) : host_(Host) {}
+  // Clock: the time-zero state the window's channel services read too; nil: the run's own.
+  explicit TMeasurementRun(TRunHost& Host, TRunTimeState* AClock = nullptr)
+      : Clock(AClock ? *AClock : ownClock_), host_(Host) {}
 
   // ---- starting and stopping ----------------------------------------------------------------
   // The run button (and Escape's deferred start).
@@ -70,17 +73,16 @@ public:
   void SelectPointIndex(int32_t Index);
 
   // ---- state ------------------------------------------------------------------------------------
+  // Time zero of a run that counts from its first point, and the last raw time read.
+  TRunTimeState& Clock;
   int32_t PointsTaken = 0;
   int32_t TriggerState = 0;
   double LastNewPointTime = 0.0;
   double RepeatOffset = 0.0;
-  double ZeroOffset = 0.0;
+  // Added to every recorded time: where the repeats before reached on the series' time line.
+  double SeriesOffset = 0.0;
   double PreviousRawTime = 0.0;
-  double LastRawTime = 0.0;
   bool FirstPointSeen = false;
-  bool TakingRowTime = false;
-  bool ZeroAtFirstPoint = false;
-  bool TimeZeroTaken = false;
   int32_t EventChannelIndex = -1;
   double LastRecoverySave = -1.0;
   int32_t PointsAtLastRecovery = 0;
@@ -101,6 +103,7 @@ private:
   bool LoopEnds();
   void WaitForDelay(const toptionsrec& O);
 
+  TRunTimeState ownClock_;
   TRunHost& host_;
 };
 

@@ -50,17 +50,17 @@ bool TMeasurementRun::TakeRow(bool Skip) {
       if (const TChanDescription* d = m->Channel(c)->Description.get()) row[static_cast<size_t>(c)] = ChannelValueAt(*d);
     if (!Skip) {
       {
-        TakingRowTime = true;
-        TScopeExit done([this] { TakingRowTime = false; });
+        Clock.TakingRowTime = true;
+        TScopeExit done([this] { Clock.TakingRowTime = false; });
         row[0] = RunTime(true) * host_.TimeScale();
       }
       const toptionsrec& o = Activity()->Options;
       const double limit = o.DurationMs / 1000.0;
-      if (TimedEventRun() && row[0] + (RepeatOffset > 0.0 ? ZeroOffset : 0.0) > limit) {
+      if (TimedEventRun() && row[0] + (RepeatOffset > 0.0 ? Clock.ZeroOffset : 0.0) > limit) {
         stop = true;
       } else {
-        m->AddValue(0, row[0] + RepeatOffset, ValueStatus::Valid);
-        const double interval = (LastRawTime - PreviousRawTime) * host_.TimeScale();
+        m->AddValue(0, row[0] + SeriesOffset, ValueStatus::Valid);
+        const double interval = (Clock.LastRawTime - PreviousRawTime) * host_.TimeScale();
         if (!ProgramSettings.ForwardTimeInterval) {
           if (!FirstPointSeen)
             m->AddValue(1, 0.0, ValueStatus::Invalid);
@@ -72,7 +72,7 @@ bool TMeasurementRun::TakeRow(bool Skip) {
           m->AddValue(1, 0.0, ValueStatus::Invalid);
         }
         for (int32_t c = 2; c < channels; ++c) m->AddValue(c, row[static_cast<size_t>(c)], ValueStatus::Valid);
-        PreviousRawTime = LastRawTime;
+        PreviousRawTime = Clock.LastRawTime;
         FirstPointSeen = true;
       }
     } else {

@@ -3,6 +3,8 @@
 // around a change of several sensors.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <cmath>
 #include <memory>
 
@@ -18,6 +20,7 @@
 #include "interface/boxwindow/BoxWindow.h"
 #include "interface/sensors/Actuator.h"
 #include "interface/sensors/SenLaF.h"
+#include "shell/boxwindow/BoxWindowFrame.h"
 #include "shell/changes/model/ChannelMoves.h"
 #include "document/tools/ExampleActivity.h"
 #include "shell/tests/mainwindow/MainWindowFixture.h"
@@ -268,6 +271,9 @@ TEST_F(MainWindowChannelsTest, AnotherInterfaceTakesTheSensorsOverAndADeclinedTr
   for (int32_t t = 0; t < A().Tables->Count; ++t)
     for (int p : Positions(*A().Tables->Table(t))) EXPECT_TRUE(box->IsConnected(p, false)) << p;
   EXPECT_EQ(window_->PendingBoxWindow, nullptr);
+  // The device screen's frame follows the new box window.
+  ASSERT_NE(window_->BoxWindowFrame(), nullptr);
+  EXPECT_EQ(window_->BoxWindowFrame()->Box(), box);
 
   // The sound interface takes none of them: declining the question keeps the interface; its
   // reconnection is retried until Ignore.
@@ -283,9 +289,17 @@ TEST_F(MainWindowChannelsTest, AnotherInterfaceTakesTheSensorsOverAndADeclinedTr
   harness::Shell().Answers.clear();
 }
 
-TEST_F(MainWindowChannelsTest, ClearingTheInterfaceTakesTheMeasuredTablesAlong) {
+TEST_F(MainWindowChannelsTest, ClearingTheInterfaceTakesTheMeasuredTablesAlongAndItsFrame) {
   OpenMeasuring();
-  ASSERT_NE(window_->BoxWindow(), nullptr);
+  TBoxWindow* box = window_->BoxWindow();
+  ASSERT_NE(box, nullptr);
+  // The opened activity's box window has its frame on the device screen, shown with it.
+  ASSERT_NE(window_->BoxWindowFrame(), nullptr);
+  EXPECT_EQ(window_->BoxWindowFrame()->Box(), box);
+  box->Show();
+  harness::Settle();
+  EXPECT_TRUE(window_->BoxWindowFrame()->isVisible());
+  EXPECT_EQ(window_->BoxWindowFrame()->geometry(), QRect(box->Left(), box->Top(), box->Width(), box->Height()));
   ASSERT_GT(A().Tables->Count, 0);
   ASSERT_TRUE(window_->ChangeActivitySettings(
       [](TActivity&, std::string& name, bool) {
@@ -295,10 +309,41 @@ TEST_F(MainWindowChannelsTest, ClearingTheInterfaceTakesTheMeasuredTablesAlong) 
       false, false));
   harness::Settle();
   EXPECT_EQ(window_->BoxWindow(), nullptr);
+  EXPECT_EQ(window_->BoxWindowFrame(), nullptr);
   EXPECT_TRUE(A().BoxFileName.empty());
   for (int32_t t = 0; t < A().Tables->Count; ++t) EXPECT_FALSE(A().Tables->Table(t)->IsMeasured());
   ASSERT_NE(CurrentMeasurement(), nullptr);
   EXPECT_FALSE(HasSensorChannel(CurrentMeasurement(), 1));
+}
+
+TEST_F(MainWindowChannelsTest, ASensorDroppedOnAnotherAnsweredNoGoesBackAndBothStay) {
+  OpenMeasuring();
+  TBoxWindow* box = window_->BoxWindow();
+  ASSERT_NE(box, nullptr);
+  box->Show();
+  harness::Settle();
+  TBoxWindowFrame* frame = window_->BoxWindowFrame();
+  ASSERT_NE(frame, nullptr);
+  tactuatorwindow* first = box->WindowAt(1);
+  tactuatorwindow* second = box->WindowAt(2);
+  ASSERT_TRUE(first && second);
+  TActuatorWindowFrame* f = frame->FrameOf(first);
+  ASSERT_NE(f, nullptr);
+  const QPoint home = f->pos();
+  const QPoint onto(second->Left() - first->Left() + 10, second->Top() - first->Top() + 10);
+  harness::Shell().Boxes.clear();
+  harness::Shell().Answers = {7};
+  QTest::mousePress(f, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseMove(f, onto);
+  QTest::mouseRelease(f, Qt::LeftButton, {}, onto);
+  harness::Settle();
+  ASSERT_EQ(harness::Shell().Boxes.size(), 1u);
+  EXPECT_EQ(harness::Shell().Boxes[0].Caption, Lstr(888));
+  EXPECT_EQ(box->WindowAt(1), first);
+  EXPECT_EQ(box->WindowAt(2), second);
+  EXPECT_EQ(first->Position, 1);
+  EXPECT_EQ(frame->FrameOf(first)->pos(), home);
+  harness::Shell().Answers.clear();
 }
 
 }  // namespace

@@ -211,6 +211,40 @@ TEST_F(MeasuringActivityTest, TheStopButtonEndsTheRunAndTapsOfTheRunAreDropped) 
   EXPECT_EQ(window_->BarMode(), 1);
 }
 
+TEST_F(MeasuringActivityTest, ARunRepeatedThreeTimesMeasuresThreeTimesOnOneTimeLine) {
+  TActivity* activity = OpenMeasuring();
+  ASSERT_NE(activity, nullptr);
+  toptionsrec& o = activity->Options;
+  o.Duration = 1.0;
+  o.DurationUnit = 1;
+  o.DurationMs = 1000;
+  o.RepeatUse = 1;
+  o.RepeatCondition = 0;
+  o.RepeatUseCount = 1;
+  o.RepeatCount = 3;
+  window_->SendOptionsToDriver();
+  int started = 0;
+  DuringTheRun([&] {
+    started = RelayedToPanes(platform::WM_RUN_STARTED);
+    return RunActive() || InterfaceStarted();
+  });
+  window_->runButton->Click();
+  harness::Settle();
+  const std::vector<double> times = Column(0);
+  // A run of 1 s at the driver's 0.122 s gives 9 points; three of them, one after the other.
+  ASSERT_GE(times.size(), 24u);
+  EXPECT_LE(times.size(), 30u);
+  for (size_t r = 1; r < times.size(); ++r) EXPECT_GT(times[r], times[r - 1]) << r;
+  EXPECT_GT(times.back(), 2.0);
+  // The next repeat begins one interval after the last time of the one before.
+  EXPECT_NEAR(times[9] - times[8], times[8] - times[7], 0.002);
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(RelayedToPanes(platform::WM_RUN_ENDED), 1);
+  EXPECT_EQ(window_->BarMode(), 1);
+  EXPECT_FALSE(RunActive());
+  EXPECT_FALSE(InterfaceStarted());
+}
+
 TEST_F(MeasuringActivityTest, ADriverNoticeWithTheStopFlagStopsTheRunAsTheButtonDoes) {
   ASSERT_NE(OpenMeasuring(), nullptr);
   DuringTheRun([&] {
