@@ -5,7 +5,9 @@
 // ratio and the peak memory. Goal: the intake within 3x of the append loop.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "bench/BenchSupport.h"
@@ -14,6 +16,9 @@
 #include "data/measurement/ValueColl.h"
 #include "document/activity/Activity.h"
 #include "document/tools/ExampleActivity.h"
+#include "foundation/services/MainWindowServices.h"
+#include "foundation/settings/EncodedFile.h"
+#include "foundation/text/LanguageFile.h"
 #include "foundation/services/RunFlags.h"
 #include "platform/ce/Clock.h"
 #include "shell/run/model/MeasurementRun.h"
@@ -56,6 +61,12 @@ std::unique_ptr<tMeasureColl> FreshStore() {
 }
 
 void BM_PointIntake(benchmark::State& state) {
+  // The activity's texts come from the image's language file.
+  bench::BenchRoot root{"point-intake-bench"};
+  std::stringstream texts;
+  texts << std::ifstream(std::string(KESTO_SOURCE_DIR) + "/device/AppFlash/KestoCE/lang/K6-EN.ini").rdbuf();
+  std::ofstream(root.Host("K6-EN.LAF"), std::ios::binary) << ScrambledText(texts.str());
+  LoadLanguageFile("\\K6-EN.LAF");
   platform::VirtualClock clock;
   platform::ScopedClock scoped(clock);
   TActivity::SetCurrent(example::MakeActivity("\\DataFlash\\bench.qxa", "", "", 0));
