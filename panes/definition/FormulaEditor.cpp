@@ -1,10 +1,13 @@
 #include "panes/definition/FormulaEditor.h"
 
+#include <utility>
+
 #include "data/formula/FormulaSyntax.h"
 #include "foundation/text/LanTXTtype.h"
 #include "measure_ui/forms/FormParts.h"
 #include "panes/definition/DatabaseDlg.h"
 #include "panes/definition/model/FormulaText.h"
+#include "shell/mainwindow/Glyphs.h"
 
 TFormulaEditor::TFormulaEditor(TComponent* AOwner, std::string& AFormula, uint16_t AErrorStart, uint16_t AErrorEnd,
                                std::vector<std::string> AVariables, bool AMoreFunctions, bool AMoreOperators,
@@ -23,11 +26,14 @@ TFormulaEditor::TFormulaEditor(TComponent* AOwner, std::string& AFormula, uint16
   id_edit = MakeControl<TEdit>(this, this, "id_edit", 4, 6, 280, 25);
   btnPanel = MakeControl<TPanel>(this, this, "btnPanel", 288, 6, 25, 25);
   btnPanel->SetCaption("");
-  SpeedButton1 = MakeControl<TSpeedButton>(this, btnPanel, "SpeedButton1", 0, 0, 25, 25, "<");
+  SpeedButton1 = MakeControl<TSpeedButton>(this, btnPanel, "SpeedButton1", 0, 0, 25, 25, "");
+  SpeedButton1->SetFlat(true);
+  SpeedButton1->SetGlyph(MakeGlyph("backspace").get());
   SpeedButton1->OnClick = [this](TObject* s) { SpeedButton1Click(s); };
   auto list = [this](const char* name, int32_t x, int32_t w, int32_t h) {
     auto* l = MakeControl<TListBox>(this, this, name, x, 32, w, h);
-    l->OnClick = [this, l](TObject*) { liVarsMouseDown(l); };
+    // Every press, below the last item too: an empty item deletes the formula's selection.
+    l->OnMouseDown = [this, l](TObject*, TMouseButton, TShiftState, int, int) { liVarsMouseDown(l); };
     return l;
   };
   liVars = list("liVars", 4, 49, 148);
@@ -43,6 +49,11 @@ void TFormulaEditor::AfterCreate() {
   TKestoDialog::AfterCreate();
   ReplaceWithValidEdit(id_edit, vtCustom, 0, 0, {}, {}, {}, false);
   id_edit->SetName("id_edit");
+  // Seen before the edit drops its selection on losing the focus.
+  id_edit->OnExit = [this, before = id_edit->OnExit](TObject* Sender) {
+    leftSelection_ = {id_edit->SelStart(), id_edit->SelLength()};
+    if (before) before(Sender);
+  };
 }
 
 void TFormulaEditor::Setup() {
@@ -71,8 +82,14 @@ bool TFormulaEditor::Apply() {
 void TFormulaEditor::liVarsMouseDown(TListBox* List) {
   const int32_t index = List->ItemIndex();
   std::string item = index >= 0 ? List->Items()[index] : std::string();
-  const int32_t start = id_edit->SelStart();
-  const int32_t length = id_edit->SelLength();
+  int32_t start = id_edit->SelStart();
+  int32_t length = id_edit->SelLength();
+  // The selection the edit had when the tap took the focus from it.
+  const TSelection left = std::exchange(leftSelection_, {});
+  if (!id_edit->Focused() && left.Length > 0 && length == 0 && start == left.Start + left.Length) {
+    start = left.Start;
+    length = left.Length;
+  }
   id_edit->SetFocus();
   if (quoteNames_ && List == liVars && !item.empty()) item = QuoteColumnName(item);
   const bool inBrackets =

@@ -41,4 +41,9 @@ private:
   bool moreFunctions_;
   bool moreOperators_;
   bool quoteNames_;
+  // The formula's selection when the edit lost the focus (a tapped list takes it); the edit
+  // itself then holds only the caret at its end.
+  struct TSelection {
+    int32_t Start = -1, Length = 0;
+  } leftSelection_;
 };

@@ -2,6 +2,8 @@
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QFontMetrics>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
@@ -505,8 +507,36 @@ int TListItems::IndexOf(const std::string& s) const {
   return -1;
 }
 
+// Presses on a list's viewport reach the control after the list has handled them.
+class TListBox::PressFilter final : public QObject {
+public:
+  explicit PressFilter(TListBox& owner) : QObject(owner.list_), owner_(owner) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The second press of a double tap is a press too.
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) || inside_) return false;
+    inside_ = true;
+    QCoreApplication::sendEvent(watched, event);
+    inside_ = false;
+    auto* e = static_cast<QMouseEvent*>(event);
+    const QPoint p = owner_.list_->viewport()->mapTo(owner_.list_, e->position().toPoint());
+    const TMouseButton button =
+        e->button() == Qt::RightButton ? mbRight : e->button() == Qt::MiddleButton ? mbMiddle : mbLeft;
+    guarded([&] { owner_.MouseDown(button, ShiftStateOf(e->modifiers(), e->buttons()), p.x(), p.y()); });
+    return true;
+  }
+
+private:
+  TListBox& owner_;
+  bool inside_ = false;
+};
+
 TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner), list_(new QListWidget), items_(*this) {
   SetWidget(list_);
+  pressFilter_ = new PressFilter(*this);
+  list_->viewport()->installEventFilter(pressFilter_);
   TabStop = true;
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -305,6 +305,8 @@ public:
 
   // A tap that changed the current line or the selection.
   TNotifyEvent OnClick;
+  // OnMouseDown comes for every press on the lines' area, below the last line too, once the
+  // list has taken it (the line under it selected, or none).
   QListWidget* List() const { return list_; }
 
 protected:
@@ -312,7 +314,9 @@ protected:
 
 private:
   friend class TListItems;
+  class PressFilter;
   QListWidget* list_;
+  PressFilter* pressFilter_;
   TListItems items_;
   bool multiSelect_ = false;
 };

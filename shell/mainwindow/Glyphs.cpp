@@ -99,6 +99,11 @@ void Draw(QPainter& p, const std::string& name, int s) {
     p.setPen(QPen(QColor(30, 100, 180), 1.5));
     p.drawArc(QRectF(7, 5, 6, 8), -60 * 16, 120 * 16);
     p.drawArc(QRectF(8, 2, 9, 14), -60 * 16, 120 * 16);
+  } else if (name == "backspace") {
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygonF({QPointF(1, 9), QPointF(6, 4), QPointF(16, 4), QPointF(16, 14), QPointF(6, 14)}));
+    p.drawLine(QPointF(8, 7), QPointF(13, 11));
+    p.drawLine(QPointF(13, 7), QPointF(8, 11));
   } else if (name == "exit") {
     p.setPen(QPen(QColor(180, 30, 30), 2.5));
     p.drawLine(QPointF(4, 4), QPointF(14, 14));

@@ -8,5 +8,5 @@
 
 // By name: "activity", "sensors", "diagram", "table", "text", "picture", "run", "stop",
 // "settings", "newactivity", "step", "stopdelay", "keyboard", "sound", "screen", "battery",
-// "exit", "play", "plus", "minus". The bottom-left pixel holds the transparent colour.
+// "exit", "play", "backspace", "plus", "minus". The bottom-left pixel holds the transparent colour.
 std::unique_ptr<TBitmap> MakeGlyph(const std::string& Name, int Size = 18);

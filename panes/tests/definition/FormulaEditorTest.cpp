@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include <QListWidget>
+
 #include "foundation/text/LanTXTtype.h"
 #include "measure_ui/tests/MeasureUiFixture.h"
 #include "panes/definition/DatabaseDlg.h"
@@ -88,6 +90,30 @@ TEST_F(FormulaEditorTest, TappedItemsGoToTheCaret) {
   std::string kept = "1";
   RunEditor(kept, 0, [&](TFormulaEditor& d) { d.id_edit->SetCaption("2"); });
   EXPECT_EQ(kept, "1");
+}
+
+TEST_F(FormulaEditorTest, APressOnAnItemInsertsItAndBelowTheLastItemDeletesTheSelection) {
+  SetKeywordTexts(std::make_unique<lanTXTtype>("EN"));
+  std::string formula = "1+23";
+  RunEditor(formula, 0, [&](TFormulaEditor& d) {
+    auto pressAt = [](TListBox* list, QPoint at) {
+      harness::Tap(list->List()->viewport()->mapTo(harness::ScreenWidget(), at));
+    };
+    ASSERT_GT(d.liOps->Items().Count(), 2);
+    ASSERT_FALSE(d.liOps->Items()[0].empty());
+    d.id_edit->SetSelStart(1);
+    d.id_edit->SetSelLength(1);
+    const QRect first = d.liOps->List()->visualItemRect(d.liOps->List()->item(0));
+    pressAt(d.liOps, first.center());
+    EXPECT_EQ(d.id_edit->Caption(), "1" + d.liOps->Items()[0] + "23") << "the tapped item replaces the selection";
+    EXPECT_EQ(d.liOps->ItemIndex(), -1) << "ready to be tapped again";
+    d.id_edit->SetSelStart(1 + static_cast<int32_t>(d.liOps->Items()[0].size()));
+    d.id_edit->SetSelLength(2);
+    const QRect last = d.liOps->List()->visualItemRect(d.liOps->List()->item(d.liOps->Items().Count() - 1));
+    ASSERT_LT(last.bottom() + 5, d.liOps->List()->viewport()->height());
+    pressAt(d.liOps, QPoint(last.center().x(), last.bottom() + 5));
+    EXPECT_EQ(d.id_edit->Caption(), "1" + d.liOps->Items()[0]) << "no item: the selection goes";
+  });
 }
 
 TEST_F(FormulaEditorTest, TheErrorIsMarkedByCharacters) {

@@ -280,3 +280,22 @@ TEST_F(DialogControlsTest, AStringGridKeepsItsFixedRowAsTheHeaderAndSelectsWhole
   EXPECT_EQ(taps, 1);
   EXPECT_EQ(grid->Row(), 3);
 }
+
+TEST_F(DialogControlsTest, AListBoxReportsEveryPressOnceTheListHasTakenIt) {
+  auto* list = new TListBox(form);
+  list->SetParent(form);
+  list->SetBounds(0, 0, 100, 120);
+  for (const char* item : {"a", "b"}) list->Items().Add(item);
+  std::vector<int32_t> seen;  // the current line at each press
+  list->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { seen.push_back(list->ItemIndex()); };
+  harness::Settle();
+  QWidget* viewport = list->List()->viewport();
+  const QRect second = list->List()->visualItemRect(list->List()->item(1));
+  QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, second.center());
+  QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, second.center());
+  list->SetItemIndex(-1);
+  const QPoint below(second.center().x(), second.bottom() + 20);
+  QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, below);
+  QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, below);
+  EXPECT_EQ(seen, (std::vector<int32_t>{1, -1})) << "the tapped line, then none below the last";
+}

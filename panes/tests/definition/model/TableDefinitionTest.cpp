@@ -240,4 +240,59 @@ TEST_F(TableDefinitionTest, LinkTargetsThatChangedAreAnnounced) {
   EXPECT_EQ(LinkNotices(), (std::vector<platform::WPARAM>{LinkChange::Maximum | (1u << 16)}));
 }
 
+// Another table links to a formula column: renaming it asks first; declined, nothing changes.
+TEST_F(TableDefinitionTest, RenamingALinkTargetAsksAndDeclinedLeavesTheActivityAsItWas) {
+  auto a = std::make_unique<TColumnCollection>(10, 5, -1);
+  Add(*a, Column("n", Source(ChanKind::RowNumber), AxisX));
+  const int32_t f = AddFormula(*a, "f", "n*2");
+  TTable* A = &NewTable("A", std::move(a));
+  auto b = std::make_unique<TColumnCollection>(10, 5, -1);
+  Add(*b, Column("lf", Source(ChanKind::TableFormula, 0, "f")));
+  TTable& B = NewTable("B", std::move(b));
+  Acts.Tables.ResolveColumnLinks();
+  ASSERT_EQ(B.Column(0)->Source->SourceObject, A);
+  LinkNotices();
+  auto rename = [&](int answer) {
+    Answers.push_back(answer);
+    TTableDefinition d(&A, &Acts.Tables, 800);
+    d.Setup();
+    d.GoToColumn(A->Column(f - 1)->Number);
+    TColumnControls c = Formula("g", "n*2");
+    return d.CommitTable("A", c, 0).Ok;
+  };
+  EXPECT_FALSE(rename(2));  // Cancel
+  EXPECT_EQ(LastText(), LstrFmt(937, "f"));
+  EXPECT_EQ(A->Column(f - 1)->Name, "f");
+  EXPECT_EQ(B.Column(0)->Source->SourceObject, A) << "the link still leads to its column";
+  EXPECT_TRUE(LinkNotices().empty());
+  EXPECT_EQ(CurrentWorkingColumns(), nullptr) << "the dialog's copy went with it";
+
+  EXPECT_TRUE(rename(1));  // OK
+  EXPECT_EQ(A->Column(f - 1)->Name, "g");
+  // The new name has no column of that name before it: every flag, for a formula column.
+  EXPECT_EQ(LinkNotices(), (std::vector<platform::WPARAM>{LinkChange::All | (1u << 16)}));
+}
+
+// A formula over the x column follows the column made x in the same edit.
+TEST_F(TableDefinitionTest, AProcessOverXFollowsTheColumnMadeX) {
+  for (int32_t i = 1; i <= 5; ++i) AddPoint(i, {});
+  auto cols = std::make_unique<TColumnCollection>(10, 5, -1);
+  Add(*cols, Column("n", Source(ChanKind::RowNumber), AxisX));
+  AddValueList(*cols, "t", {0, 2, 4, 6, 8});
+  AddValueList(*cols, "v", {0, 4, 8, 12, 16});
+  const int32_t d = AddFormula(*cols, "d", "derivative(v)");
+  TTable* table = &NewTable("T", std::move(cols));
+  table->Columns->UpdateRowCount(5);
+  EXPECT_NEAR(ValueOf(*table->Columns, d, 3), 4.0, 1e-9) << "over the row number";
+  TTableDefinition def(&table, &Acts.Tables, 800);
+  def.Setup();
+  def.GoToColumn(table->Column(1)->Number);
+  TColumnControls c = Valid("t", Source(ChanKind::ValueList));
+  c.AxisRole = AxisX;
+  ASSERT_TRUE(def.CommitTable("T", c, 0).Ok) << LastText();
+  ASSERT_EQ(table->Columns->XColumn(), table->Column(1));
+  table->Columns->UpdateRowCount(5);
+  EXPECT_NEAR(ValueOf(*table->Columns, d, 3), 2.0, 1e-9) << "over t now";
+}
+
 }  // namespace
