@@ -136,6 +136,29 @@ TEST_F(SelectDataWindowTest, TypedEdgesAndSteps) {
   });
 }
 
+// The stylus drags the end edge along the data; the edit follows, and OK keeps the stretch.
+TEST_F(SelectDataWindowTest, AStrokeDragsTheEndEdge) {
+  TTable& t = Ten();
+  auto* w = Open(t, 2, 5);
+  Run(w, [&] {
+    harness::Settle();
+    auto* g = w->RangeGraph();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Edges, (TSelectionEdges{{2, 3}, {5, 6}}));
+    QWidget* screen = harness::ScreenWidget();
+    auto onScreen = [&](QPoint p) { return screen->mapFromGlobal(g->Widget()->mapToGlobal(p)); };
+    const QPoint grip = g->EndHit.center();
+    const QPoint to(g->XToPixel(8), grip.y());
+    harness::Stroke({onScreen(grip), onScreen((grip + to) / 2), onScreen(to)});
+    EXPECT_EQ(g->Edges, (TSelectionEdges{{2, 3}, {8, 9}}));
+    EXPECT_EQ(w->id_bb->Text(), "8.00");
+    w->id_addcolumn->SetChecked(true);
+    Answers.push_back(mrYes);
+    w->OkBtn->Click();
+  });
+  EXPECT_EQ(Xs(t), (std::vector<double>{2, 3, 4, 5, 6, 7, 8}));
+}
+
 }  // namespace
 
 namespace {
