@@ -184,6 +184,20 @@ TEST_F(SensorDialogsTest, ASensorWindowFreedUnderTheOpenDialogLeavesEveryButtonH
   EXPECT_TRUE(harness::Shell().Boxes.empty());
 }
 
+TEST_F(SensorDialogsTest, WithoutAMatchingSensorTheDialogHasNoTabsAndSelectsNothing) {
+  // The activity defines other sensors than those plugged at every position.
+  for (int32_t p = 1; p <= 4; ++p) box_->WindowAt(p)->GetDescription()->FileName = "*OTHER";
+  Settings(1, [&](TSensorSettingsDlg& d) {
+    EXPECT_TRUE(d.Positions.empty());
+    EXPECT_TRUE(d.Tabs->Tabs().empty());
+    EXPECT_EQ(d.CurrentPosition, 0);
+    EXPECT_TRUE(d.id_ValueLabel->Caption().empty());
+    EXPECT_EQ(d.RangesCombo->Items().Count(), 0);
+    d.UpdateValue();
+    EXPECT_TRUE(d.id_ValueLabel->Caption().empty());
+  });
+}
+
 // A sensor's user calibration as the driver keeps it: two points, a stored calibration, and the
 // calls that refuse.
 class ScriptedCalibration : public TCalibrationDriver {
