@@ -1,6 +1,7 @@
 #include "panes/definition/EditDiagPrim.h"
 
 #include <QListWidget>
+#include <QWidget>
 
 #include "data/activity/ActivityServices.h"
 #include "data/measurement/TimeUnits.h"
@@ -103,8 +104,18 @@ TEditDiagPrim::TEditDiagPrim(TComponent* AOwner, TTable*& ATableVar, TTabDiagCol
   id_DecPlacesY = edit("id_DecPlacesY", 52, Row[6], 34);
   decUp = MakeControl<TSpeedButton>(this, this, "decUp", 88, Row[6], 16, EditHeight, "+");
   DecDown = MakeControl<TSpeedButton>(this, this, "DecDown", 104, Row[6], 16, EditHeight, "-");
-  decUp->OnClick = [this](TObject*) { StepEditUp(id_DecPlacesY); };
-  DecDown->OnClick = [this](TObject*) { StepEditDown(id_DecPlacesY); };
+  // Held down, the buttons step on after a pause.
+  decUp->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState, int, int) {
+    if (b == mbLeft) StartRepeat([this] { StepEditUp(id_DecPlacesY); }, 300, 100);
+  };
+  DecDown->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState, int, int) {
+    if (b == mbLeft) StartRepeat([this] { StepEditDown(id_DecPlacesY); }, 300, 100);
+  };
+  auto stop = [this](TObject*, TMouseButton b, TShiftState, int, int) {
+    if (b == mbLeft) StopRepeat();
+  };
+  decUp->OnMouseUp = stop;
+  DecDown->OnMouseUp = stop;
   st_min = label("st_min", 126, Row[6], 26, "Min:");
   id_MinY = edit("id_MinY", 154, Row[6], 66);
   st_max = label("st_max", 224, Row[6], 28, "Max:");
@@ -142,7 +153,12 @@ void TEditDiagPrim::Setup() {
     id_timeUnit->Items().Add(TimeUnitText(static_cast<uint8_t>(u + FirstTimeUnit)));
   id_timeUnit->SetBounds(id_SubTextY->Left(), id_SubTextY->Top(), id_SubTextY->Width(), id_SubTextY->Height());
   patchPanel->SetVisible(id_Nummer->Visible());
-  if (patchPanel->Visible()) patchPanel->SetColor(0xFFFFFF);
+  if (patchPanel->Visible()) {
+    patchPanel->SetBounds(id_Nummer->Left() + id_Nummer->Width() - 2 - patchPanel->Width(), id_Nummer->Top() + 2,
+                          patchPanel->Width(), patchPanel->Height());
+    patchPanel->SetColor(0xFFFFFF);
+    if (QWidget* w = patchPanel->Widget()) w->raise();
+  }
   definition_.Setup();
   id_NumberOfRows->SetCaption(definition_.InitialRowsText);
   definition_.RowsChanged = false;
@@ -448,6 +464,9 @@ TEditTableDlg::TEditTableDlg(TComponent* AOwner, TTable*& ATableVar, int32_t ACo
   HelpTopic = 21;
   ch_GridVisible->Hide();
   ch_KeepRatio->Hide();
+  // Hidden and without a command.
+  FontButton = MakeControl<TButton>(this, this, "FontButton", 330, 2, 60, 21, "Font...");
+  FontButton->Hide();
   if (ATableVar && ATableVar->Columns->Count > 0)
     StartColumnNumber =
         ATableVar->Column(std::clamp(AColumnIndex, 0, ATableVar->Columns->Count - 1))->Number;

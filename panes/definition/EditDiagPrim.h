@@ -111,6 +111,7 @@ private:
 class TEditTableDlg : public TEditDiagPrim {
 public:
   TEditTableDlg(TComponent* AOwner, TTable*& ATableVar, int32_t AColumnIndex, uint8_t& AResultFlag);
+  TButton* FontButton;
   void Setup() override;
   void UpdateControls() override;
   int32_t StartColumnNumber = 1;

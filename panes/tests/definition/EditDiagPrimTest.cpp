@@ -10,6 +10,7 @@
 #include "panes/definition/EditDiagPrim.h"
 #include "panes/definition/FormulaEditor.h"
 #include "panes/startup/AddPaneCreators.h"
+#include "platform/ce/Clock.h"
 #include "platform/win/qt/DeviceScreen.h"
 #include "platform/win/qt/ModalLoop.h"
 
@@ -89,6 +90,26 @@ TEST_F(EditDiagPrimTest, ANewTableOfARowNumberAndAFormula) {
   EXPECT_EQ(table->Column(0)->Kind(), ChanKind::RowNumber);
   EXPECT_EQ(table->Column(1)->Kind(), ChanKind::Formula);
   EXPECT_EQ(table->Column(1)->Source->Name, "2*" + LstrPlain(530));
+}
+
+TEST_F(EditDiagPrimTest, TheDecimalsButtonsStepOnWhileHeld) {
+  platform::VirtualClock clock;
+  platform::ScopedClock installed(clock);
+  Run<TEditTableDlg>(creators_.NewTable, [&](TEditTableDlg& d) {
+    PickSource(d, Lstr(818));
+    harness::Settle();
+    ASSERT_TRUE(d.decUp->Visible());
+    d.id_DecPlacesY->SetCaption("2");
+    harness::Press(Centre(d.decUp));
+    EXPECT_EQ(d.id_DecPlacesY->Caption(), "3") << "one step at once";
+    harness::PumpFor(clock, 310);
+    EXPECT_EQ(d.id_DecPlacesY->Caption(), "4") << "then on after the pause";
+    harness::Release(Centre(d.decUp));
+    harness::PumpFor(clock, 500);
+    EXPECT_EQ(d.id_DecPlacesY->Caption(), "4") << "stopped";
+    EXPECT_FALSE(d.FontButton->Visible());
+    Tap(d.capCancelBtn);
+  });
 }
 
 TEST_F(EditDiagPrimTest, CancelAndARefusedOkLeaveTheActivityAsItWas) {
