@@ -11,6 +11,7 @@
 #include "data/tables/TableNotices.h"
 #include "data/tables/SourceNames.h"
 #include "diagram/graph/GraphPictures.h"
+#include "diagram/graph/model/GraphCursor.h"
 #include "diagram/graph/model/GraphMenuRules.h"
 #include "diagram/graph/model/ViewState.h"
 #include "panes/table/model/ScanPosition.h"
@@ -33,6 +34,7 @@ namespace {
 
 constexpr int VkShift = 0x10;
 constexpr int VkControl = 0x11;
+constexpr int VkMenu = 0x12;
 bool KeyHeld(int Key) { return (platform::GetAsyncKeyState(Key) & 0x8000) != 0; }
 
 // A flat button's picture, the button 2 pixels wider and higher.
@@ -661,7 +663,23 @@ void TGraph::KeyDown(uint16_t& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
+  if (Key == VkShift && Table && Picture.HasValidData()) {
+    TGraphCursorState s;
+    s.Scanning = DiagramScanMark();
+    ShowCursorNamed(GraphCursorAfterShift(s, true));
+  }
   TTableGraphQuad::KeyDown(Key, Shift);
+}
+
+void TGraph::KeyUp(uint16_t& Key, TShiftState Shift) {
+  if (Key == VkShift && Table && Picture.HasValidData()) {
+    TGraphCursorState s;
+    s.Scanning = DiagramScanMark();
+    s.ZoomArmed = ZoomArmed;
+    s.Shift = (Shift & ssShift) != 0;
+    ShowCursorNamed(GraphCursorAfterShift(s, false));
+  }
+  TTableGraphQuad::KeyUp(Key, Shift);
 }
 void TGraph::ZoomOutClick(TObject*) { ZoomOut(KeyHeld(VkShift)); }
 void TGraph::ZoomToFitClick(TObject*) { ZoomToFit(KeyHeld(VkControl)); }
@@ -705,7 +723,18 @@ void TGraph::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
 
 void TGraph::MouseMove(TShiftState Shift, int X, int Y) {
   TTableGraphQuad::MouseMove(Shift, X, Y);
-  if (!ZoomDrag) return;
+  UpdateCursor(X, Y, Shift);
+  if (!ZoomDrag) {
+    // Scanning follows the stylus while it is down.
+    if (DiagramScanMark() && !(Shift & ssShift) && (Shift & ssLeft) && Table && !Picture.SensorsMissing &&
+        Picture.HasValidData() && X >= 0 && Y >= 0 && X < ClientWidth() && Y < ClientHeight()) {
+      GraphScanRows rows(Table);
+      if (const auto p = PickRowAt(rows, ScanViewNow(), ClampedX(X), ClampedY(Y), (Shift & ssCtrl) != 0,
+                                   KeyHeld(VkMenu), ScanAt))
+        SendScan(*p);
+    }
+    return;
+  }
   if (!platform::PrimaryButtonDown() || platform::GetCapture() != Handle()) {
     CancelZoomDrag();
     return;
@@ -724,8 +753,34 @@ void TGraph::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   ZoomDrag.reset();
   if (platform::GetCapture() == Handle()) platform::ReleaseCapture();
   Invalidate();
-  if (const auto box = Picture.View.ZoomRectangle(d.X1, d.Y1, ClampedX(X), ClampedY(Y)))
+  if (const auto box = Picture.View.ZoomRectangle(d.X1, d.Y1, ClampedX(X), ClampedY(Y))) {
     ZoomTo(box->XMin, box->XMax, box->YMin, box->YMax, false);
+    // A row that left the view gives way to the first valid one inside it.
+    if (DiagramScanMark()) ScanStep(0, false);
+  }
+}
+
+void TGraph::ShowCursorNamed(const std::string& Name) {
+  if (Name.empty()) return;
+  platform::SetCursor(Name == "none" ? 0 : platform::LoadCursor(Name));
+}
+
+void TGraph::UpdateCursor(int X, int Y, TShiftState Shift) {
+  TGraphCursorState s;
+  s.ValidData = Table && !Picture.SensorsMissing && Picture.HasValidData();
+  for (TImage* a : {PanLeft, PanRight, PanUp, PanDown})
+    if (a->Visible() && X >= a->Left() && X < a->Left() + a->Width() && Y >= a->Top() && Y < a->Top() + a->Height())
+      s.OverPanArrow = true;
+  s.Scanning = DiagramScanMark();
+  s.ZoomArmed = ZoomArmed;
+  s.Shift = (Shift & ssShift) != 0 || KeyHeld(VkShift);
+  s.Ctrl = (Shift & ssCtrl) != 0 || KeyHeld(VkControl);
+  s.PrimaryDown = platform::PrimaryButtonDown();
+  const std::string name = GraphCursorName(s);
+  if (name.empty())
+    platform::SetCursor(platform::LoadCursor(platform::ArrowCursorName));
+  else
+    ShowCursorNamed(name);
 }
 
 platform::LRESULT TGraph::WndProc(platform::UINT Msg, platform::WPARAM WParam, platform::LPARAM LParam) {

@@ -115,6 +115,9 @@ public:
   void StartScanning();
   void ScanStep(int32_t Step, bool Clamp);
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
+  void KeyUp(uint16_t& Key, TShiftState Shift) override;
+  // The cursor for the stylus at (X, Y) of the pane, by mode (10.126's rules).
+  void UpdateCursor(int X, int Y, TShiftState Shift);
 
   // The zoom rectangle while it is dragged: anchor and moving corner in world values.
   struct TZoomDrag {
@@ -144,6 +147,7 @@ private:
   void SendScan(const TScanPoint& P);
   void ReceiveScan(platform::WPARAM Sender, platform::LPARAM Record);
   TScanView ScanViewNow() const;
+  void ShowCursorNamed(const std::string& Name);
 
   std::unique_ptr<TRealStack> savedZoomStack_;
   TImage* pressedArrow_ = nullptr;

@@ -649,3 +649,65 @@ TEST_F(GraphCommandsTest, DeleteDiagramFromItsOwnMenuThenATickAndAPaint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GraphTest, InputByModeTapsMovesShiftAndCursors) {
+  TTable& t = RunTable(12);
+  TGraph* g = Pane(&t);
+  g->Repaint();
+  const QPoint origin(0, 25);
+  // Scanning: the row under the stylus is picked at the press and as it moves (the pane hears its
+  // own positions, as the main window relays them).
+  g->StartScanning();
+  SetMainWindowHandle(g->Handle());
+  harness::Press(origin + QPoint(32 + 64, 100));  // x 5
+  EXPECT_EQ(g->ScanAt.Row, 5);
+  QTest::mouseMove(g->Widget(), QPoint(32 + 128, 100), 0);  // x 10
+  EXPECT_EQ(g->ScanAt.Row, 10);
+  harness::Release(origin + QPoint(32 + 128, 100));
+  SetMainWindowHandle(Window().Handle());
+  QTest::mouseMove(g->Widget(), QPoint(32 + 64, 100), 0);  // the stylus is up: no pick
+  EXPECT_EQ(g->ScanAt.Row, 10);
+  // The cursor over the pane by mode.
+  g->MouseMove(0, 100, 100);
+  EXPECT_EQ(platform::CursorName(platform::GetCursor()), "ScanCursor");
+  uint16_t shift = 0x10;
+  g->KeyDown(shift, ssShift);
+  EXPECT_EQ(platform::CursorName(platform::GetCursor()), "KestoZoomCursor");
+  shift = 0x10;
+  g->KeyUp(shift, 0);
+  EXPECT_EQ(platform::CursorName(platform::GetCursor()), "ScanCursor");
+  // A Shift tap while scanning zooms instead of picking.
+  const int32_t recorded = g->Picture.View.ZoomStack.Count;
+  g->MouseDown(mbLeft, ssShift, 80, 40);
+  EXPECT_TRUE(g->ZoomDrag.has_value());
+  g->CancelZoomDrag();
+  EXPECT_EQ(g->Picture.View.ZoomStack.Count, recorded);
+  uint16_t enter = 13;
+  g->KeyDown(enter, 0);
+  g->MouseMove(0, 100, 100);
+  EXPECT_EQ(platform::GetCursor(), 0u);  // nothing on: no cursor
+  // Over a visible pan arrow the arrow's own.
+  g->ZoomTo(2, 6, 0, 200, false);
+  ASSERT_TRUE(g->PanRight->Visible());
+  g->MouseMove(0, g->PanRight->Left() + 2, g->PanRight->Top() + 2);
+  EXPECT_EQ(platform::CursorName(platform::GetCursor()), platform::ArrowCursorName);
+}
+
+TEST_F(GraphTest, ATapOnADiagramWithoutDataDoesNothing) {
+  KnowSensor(1, "Force", "N");
+  AddSensorChannel(1);
+  auto cols = std::make_unique<TColumnCollection>(10, 10, -1);
+  AddMeasured(*cols, "t", 0, AxisX);
+  AddMeasured(*cols, "F", 1);
+  TTable& t = NewTable("Empty", std::move(cols));
+  t.Setup();
+  TGraph* g = Pane(&t);
+  harness::Tap(QPoint(100, 100));
+  EXPECT_FALSE(g->ZoomDrag.has_value());
+  EXPECT_FALSE(g->Picture.View.Zoomed());
+  EXPECT_FALSE(DiagramScanMark());
+}
+
+}  // namespace
