@@ -131,4 +131,27 @@ TEST_F(BoxWindowFrameTest, AWindowFreedDuringADragTakesItsFrameAlong) {
   for (int32_t p : {1, 2, 4}) EXPECT_NE(SensorFrame(p), nullptr) << p;
 }
 
+TEST_F(BoxWindowFrameTest, TheBoxAndADragLookAsReviewed) {
+  EXPECT_TRUE(harness::MatchesGolden(Grab(), KESTO_TEST_DATA "/golden", "box_window_four_sensors"));
+  // While the stylus carries the second sensor up and to the right.
+  TActuatorWindowFrame* f = SensorFrame(2);
+  QTest::mousePress(f, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseMove(f, QPoint(10 + 40, 10 - 60));
+  EXPECT_TRUE(harness::MatchesGolden(Grab(), KESTO_TEST_DATA "/golden", "box_window_drag"));
+  QTest::mouseRelease(f, Qt::LeftButton, {}, QPoint(10 + 40, 10 - 60));
+  harness::Settle();
+}
+
+TEST_F(BoxWindowFrameTest, TheDemoBoxShowsItsShelfAsReviewed) {
+  auto demo = CreateBoxWindow(nullptr, "\\AppFlash\\KestoCE\\Boxes\\Demo.box", "", "", false, false, false);
+  ASSERT_NE(demo, nullptr);
+  auto* frame = new TBoxWindowFrame(*demo);
+  demo->Show();
+  harness::Settle();
+  EXPECT_TRUE(harness::MatchesGolden(frame->grab().toImage(), KESTO_TEST_DATA "/golden", "box_window_demo_shelf"));
+  delete frame;
+  demo.reset();
+  harness::Settle();
+}
+
 }  // namespace

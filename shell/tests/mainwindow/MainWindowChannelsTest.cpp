@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <deque>
 #include <memory>
 
 #include "data/measurement/ChanDescription.h"
@@ -343,6 +344,39 @@ TEST_F(MainWindowChannelsTest, ASensorDroppedOnAnotherAnsweredNoGoesBackAndBothS
   EXPECT_EQ(box->WindowAt(2), second);
   EXPECT_EQ(first->Position, 1);
   EXPECT_EQ(frame->FrameOf(first)->pos(), home);
+  harness::Shell().Answers.clear();
+}
+
+TEST_F(MainWindowChannelsTest, AConvertedInputIsDisconnectedOnlyAfterItsQuestions) {
+  OpenMeasuring();
+  TBoxWindow* box = window_->BoxWindow();
+  ASSERT_NE(box, nullptr);
+  tactuatorwindow* w = box->WindowAt(2);
+  ASSERT_NE(w, nullptr);
+  const auto ask = [&](std::deque<int32_t> answers) {
+    harness::Shell().Boxes.clear();
+    harness::Shell().Answers = std::move(answers);
+    return platform::SendMessage(window_->Handle(), platform::WM_QUERY_CONNECTION_CHANGE, 2,
+                                 reinterpret_cast<platform::LPARAM>(w));
+  };
+  EXPECT_EQ(ask({}), 1);
+  EXPECT_TRUE(harness::Shell().Boxes.empty());
+  w->SetUseAs(1);
+  EXPECT_EQ(ask({7}), 0);
+  ASSERT_EQ(harness::Shell().Boxes.size(), 1u);
+  EXPECT_EQ(harness::Shell().Boxes[0].Text, LstrByName("DisconnectConvertedCounter"));
+  EXPECT_EQ(ask({6}), 1);
+  // With values measured at the position the second question decides.
+  tMeasureColl& run = *CurrentMeasurement();
+  run.AddChannel(std::make_unique<TChanDescription>(ChanKind::Sensor, 2, "", nullptr));
+  run.UpdateChannelMap();
+  run.AddValue(0, 0.0, 0);
+  run.AddValue(run.PositionChannel[1], 1.0, 0);
+  EXPECT_EQ(ask({6, 7}), 0);
+  ASSERT_EQ(harness::Shell().Boxes.size(), 2u);
+  EXPECT_EQ(harness::Shell().Boxes[1].Text, Lstr(388));
+  EXPECT_EQ(ask({6, 6}), 1);
+  w->SetUseAs(0);
   harness::Shell().Answers.clear();
 }
 
