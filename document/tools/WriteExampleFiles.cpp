@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -41,6 +42,27 @@ void WriteExampleProject() {
   platform::DeleteFile(picture);
 }
 
+// The example's web page with a picture beside it and a relative link to a second page.
+const char* const kSlopePage =
+    "<html><head><title>Cart on a slope</title></head><body>\r\n"
+    "<h3>Cart on a slope</h3>\r\n"
+    "<p><img src=\"cart.bmp\" width=\"96\" height=\"64\"></p>\r\n"
+    "<p>A cart rolls down a slope. The longer it rolls, the faster it goes.</p>\r\n"
+    "<p><a href=\"Forces.htm\">The forces on the cart</a></p>\r\n"
+    "</body></html>\r\n";
+const char* const kForcesPage =
+    "<html><head><title>The forces on the cart</title></head><body>\r\n"
+    "<h3>The forces on the cart</h3>\r\n"
+    "<p>Gravity pulls the cart down the slope; friction holds it back.</p>\r\n"
+    "<p><a href=\"Slope.htm\">Back</a></p>\r\n"
+    "</body></html>\r\n";
+
+void WriteExamplePages(const std::string& Folder) {
+  platform::WriteFileSafely(JoinPath(Folder, "cart.bmp"), DrawExampleBitmap(96, 64));
+  platform::WriteFileSafely(JoinPath(Folder, "Slope.htm"), kSlopePage);
+  platform::WriteFileSafely(JoinPath(Folder, "Forces.htm"), kForcesPage);
+}
+
 void Save(TActivity& Activity, const std::string& FileName, tMeasureColl* Run) {
   TBinActivityFile file(FileName, true);
   Activity.FileName = FileName;
@@ -55,6 +77,11 @@ void WriteExampleActivity() {
   const std::string box = JoinPath(JoinPath(kProgramFolder, "Boxes"), "Bexil4.box");
   {
     auto activity = example::MakeActivity(JoinPath(folder, kActivity), picture, box, 0);
+    // The page is looked up in the project folder.
+    WriteExamplePages(folder);
+    activity->WebPages->InsertObject(
+        std::make_unique<tFileDescriptionFatElement>("Slope.htm", "Cart on a slope", "Slope.htm", "", smReference, false));
+    activity->Notes->InsertObject(std::make_unique<tNotesFatElement>("Questions", "Why does the cart go faster?", ""));
     Save(*activity, JoinPath(folder, kActivity), nullptr);
   }
   {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTextBrowser>
+#include <QUrl>
 
 #include <fstream>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "platform/win/qt/ScreenWindows.h"
 #include "shell/dialogs/PicAnimChangeU.h"
 #include "shell/tests/mainwindow/MainWindowFixture.h"
+#include "testing/ScreenHarness.h"
 
 namespace {
 
@@ -170,6 +172,31 @@ TEST_F(HTMLQuadTest, TheViewerCoversThePaneAndTheMenuOffersOnlyANewNotesPage) {
   EXPECT_EQ(seen, (std::vector<std::string>{"NewText", "DeleteText1 (off)"}));
   harness::Settle();
   EXPECT_EQ(activity_->Notes->Count, notes + 1) << "a new notes page";
+}
+
+TEST_F(HTMLQuadTest, TheExamplePageShowsWithItsPictureAndFollowsItsRelativeLink) {
+  window_->ResetStandingPanes();
+  harness::Settle();
+  window_->OpenActivity(kFolder + "\\Cart on a slope.qxa", false);
+  window_->ShowActivityLayout();
+  window_->RefreshActivityTree();
+  harness::Settle();
+  TActivity* activity = TActivity::Current();
+  ASSERT_NE(activity, nullptr);
+  ASSERT_EQ(activity->WebPages->Count, 1);
+  EXPECT_EQ(activity->Notes->Count, 2);
+  Boxes().clear();
+  Show(activity->WebPages->ItemAt(0));
+  window_->SelectPaneBar(slotText);
+  harness::Settle();
+  auto* pane = dynamic_cast<THTMLQuad*>(window_->Slot(slotText));
+  ASSERT_NE(pane, nullptr);
+  ASSERT_NE(pane->Viewer, 0u);
+  EXPECT_EQ(platform::HtmlViewerPage(pane->Viewer), kFolder + "\\Slope.htm");
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(harness::MatchesGolden(pane->Widget()->grab().toImage(), KESTO_TEST_DATA "/golden", "web-example-page"));
+  platform::HtmlViewerBrowser(pane->Viewer)->anchorClicked(QUrl("Forces.htm"));
+  EXPECT_EQ(platform::HtmlViewerPage(pane->Viewer), kFolder + "\\Forces.htm");
 }
 
 }  // namespace
