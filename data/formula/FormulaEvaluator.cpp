@@ -65,9 +65,9 @@ bool Power(double a, double b, double& result) {
 
 // SinAngle, CosAngle and ArcTanAngle of the angle mode, written out here: the call into the
 // other unit is a noticeable part of evaluating a formula.
-inline double Sine(double x) { return std::sin(x * AngleFactor); }
-inline double Cosine(double x) { return std::cos(x * AngleFactor); }
-inline double ArcTangent(double x) { return std::atan(x) / AngleFactor; }
+inline double Sine(double x) { return std::sin(x * AngleFactor()); }
+inline double Cosine(double x) { return std::cos(x * AngleFactor()); }
+inline double ArcTangent(double x) { return std::atan(x) / AngleFactor(); }
 
 double Step(double u) {
   if (u < 0) return 0.0;
@@ -515,13 +515,13 @@ arccos : {
   const double x = sp[-1];
   double r;
   if (x == -1) {
-    r = op == fopArcSin ? -RightAngle : 2 * RightAngle;
+    r = op == fopArcSin ? -RightAngle() : 2 * RightAngle();
   } else if (x == 1) {
-    r = op == fopArcSin ? RightAngle : 0.0;
+    r = op == fopArcSin ? RightAngle() : 0.0;
   } else {
     if (!(std::fabs(x) < 1)) return fsFailed;
     const double a = ArcTangent(x / std::sqrt(1 - x * x));
-    r = op == fopArcSin ? a : RightAngle - a;
+    r = op == fopArcSin ? a : RightAngle() - a;
   }
   sp[-1] = r;
   settle();

@@ -2,25 +2,31 @@
 
 #include <cmath>
 
-double AngleFactor = 1.0;
-double RightAngle = Pi / 2;
-double StraightAngle = Pi;
-std::string AngleUnitName = "rad";
+namespace {
+struct TAngleMode {
+  double Factor = 1.0;
+  double Right = Pi / 2;
+  double Straight = Pi;
+  std::string UnitName = "rad";
+};
+TAngleMode& Mode() {
+  static TAngleMode mode;
+  return mode;
+}
+}  // namespace
+
+double AngleFactor() { return Mode().Factor; }
+double RightAngle() { return Mode().Right; }
+double StraightAngle() { return Mode().Straight; }
+const std::string& AngleUnitName() { return Mode().UnitName; }
 
 void SetAngleMode(uint8_t Mode, const std::string& DegreeName, const std::string& RadianName) {
-  if (Mode == 1) {
-    AngleFactor = Pi / 180;
-    RightAngle = 90.0;
-    StraightAngle = 180.0;
-    AngleUnitName = DegreeName;
-  } else {
-    AngleFactor = 1.0;
-    RightAngle = Pi / 2;
-    StraightAngle = Pi;
-    AngleUnitName = RadianName;
-  }
+  if (Mode == 1)
+    ::Mode() = {Pi / 180, 90.0, 180.0, DegreeName};
+  else
+    ::Mode() = {1.0, Pi / 2, Pi, RadianName};
 }
 
-double SinAngle(double x) { return std::sin(x * AngleFactor); }
-double CosAngle(double x) { return std::cos(x * AngleFactor); }
-double ArcTanAngle(double x) { return std::atan(x) / AngleFactor; }
+double SinAngle(double x) { return std::sin(x * AngleFactor()); }
+double CosAngle(double x) { return std::cos(x * AngleFactor()); }
+double ArcTanAngle(double x) { return std::atan(x) / AngleFactor(); }

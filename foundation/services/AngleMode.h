@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <string>
 
-extern double AngleFactor;    // radians per unit
-extern double RightAngle;     // a right angle in the unit
-extern double StraightAngle;  // a straight angle in the unit
-extern std::string AngleUnitName;
-
 constexpr double Pi = 3.141592653589793;
+
+// Radians per unit, a right and a straight angle in the unit, and the unit's name.
+double AngleFactor();
+double RightAngle();
+double StraightAngle();
+const std::string& AngleUnitName();
 
 // Mode 1 selects degrees, any other value radians.
 void SetAngleMode(uint8_t Mode, const std::string& DegreeName, const std::string& RadianName);

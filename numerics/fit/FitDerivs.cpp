@@ -101,8 +101,8 @@ void FncSinDerivs(double X, const TFitVector& A, double& Y, TFitVector& DyDa) {
   const double s = SinAngle(u), c = CosAngle(u);
   Y = A[1] * s + A[4];
   DyDa[1] = s;
-  DyDa[2] = A[1] * X * c * AngleFactor;
-  DyDa[3] = A[1] * c * AngleFactor;
+  DyDa[2] = A[1] * X * c * AngleFactor();
+  DyDa[3] = A[1] * c * AngleFactor();
   DyDa[4] = 1.0;
 }
 
@@ -221,7 +221,7 @@ void FncOscilDerivs(double X, const TFitVector& A, double& Y, TFitVector& DyDa) 
   const double e = std::exp(-A[2] * X);
   const double v = A[3] * X + A[4];
   const double s = SinAngle(v);
-  const double w = A[1] * e * CosAngle(v) * AngleFactor;
+  const double w = A[1] * e * CosAngle(v) * AngleFactor();
   Y = A[1] * e * s + A[5];
   DyDa[1] = e * s;
   DyDa[2] = -A[1] * e * s * X;

@@ -589,8 +589,8 @@ void TFncSin::Guess() {
   Params[1] = box.hy;
   double b = 2.0 * Pi / (XMax - XMin);
   double c = IntoHalfTurn(-XMin * b, Pi);
-  Params[2] = b / AngleFactor;
-  Params[3] = c / AngleFactor;
+  Params[2] = b / AngleFactor();
+  Params[3] = c / AngleFactor();
   Params[4] = box.my;
 }
 
@@ -605,9 +605,9 @@ std::string TFncSin::FormulaText() { return "f(x) = a*" + LowerKeyword(51) + "(b
 void TFncSin::NormalizeParams() {
   if (Params[1] < 0.0) {
     Params[1] = -Params[1];
-    Params[3] += StraightAngle;
+    Params[3] += StraightAngle();
   }
-  Params[3] = IntoHalfTurn(Params[3], StraightAngle);
+  Params[3] = IntoHalfTurn(Params[3], StraightAngle());
 }
 
 void TFncSin::SelectDerivatives() { Fit.FitDerivs = &FncSinDerivs; }
@@ -1092,8 +1092,8 @@ void TFncOscil::Guess() {
   const double c = 1.0 / w;
   Params[2] = c / (3.0 * Pi);
   Params[5] = box.my;
-  Params[3] = c / AngleFactor;
-  Params[4] = d / AngleFactor;
+  Params[3] = c / AngleFactor();
+  Params[4] = d / AngleFactor();
 }
 
 std::string TFncOscil::FormulaText() {

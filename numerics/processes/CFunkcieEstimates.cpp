@@ -122,8 +122,8 @@ bool TFncSin::Estimate() {
   TFitVector P = Params;
   P[1] = Model.Amplitudes[1];
   P[4] = Model.Amplitudes[0];
-  P[2] = Model.Omegas[1] / AngleFactor;
-  P[3] = Model.Phases[1] / AngleFactor;
+  P[2] = Model.Omegas[1] / AngleFactor();
+  P[3] = Model.Phases[1] / AngleFactor();
   if (!AllFinite(P, 4)) return false;
   Params = P;
   return true;
@@ -137,8 +137,8 @@ bool TFncOscil::Estimate() {
   P[1] = Model.Amplitudes[1];
   P[5] = Model.Amplitudes[0];
   P[2] = -Model.DampingFactors[1];
-  P[3] = Model.Omegas[1] / AngleFactor;
-  P[4] = Model.Phases[1] / AngleFactor;
+  P[3] = Model.Omegas[1] / AngleFactor();
+  P[4] = Model.Phases[1] / AngleFactor();
   if (!AllFinite(P, 5)) return false;
   Params = P;
   return true;

@@ -236,15 +236,15 @@ private:
            return Checked(SinAngle(x) / c, 3);
          })},
         {"arcsin", one([](double x) {
-           if (x == 1 || x == -1) return x * RightAngle;
+           if (x == 1 || x == -1) return x * RightAngle();
            if (!(std::fabs(x) < 1)) throw TFailed{3};
            return ArcTanAngle(x / std::sqrt(1 - x * x));
          })},
         {"arccos", one([](double x) {
            if (x == 1) return 0.0;
-           if (x == -1) return 2 * RightAngle;
+           if (x == -1) return 2 * RightAngle();
            if (!(std::fabs(x) < 1)) throw TFailed{3};
-           return RightAngle - ArcTanAngle(x / std::sqrt(1 - x * x));
+           return RightAngle() - ArcTanAngle(x / std::sqrt(1 - x * x));
          })},
         {"arctan", one([](double x) { return ArcTanAngle(x); })},
         {"sqr", one([](double x) { return x * x; })},

@@ -12,14 +12,14 @@ TEST(AngleMode, DegreesAndRadians) {
   SetAngleMode(1, "deg", "rad");
   EXPECT_NEAR(SinAngle(90), 1.0, 1e-15);
   EXPECT_NEAR(ArcTanAngle(1), 45.0, 1e-13);
-  EXPECT_EQ(RightAngle, 90.0);
-  EXPECT_EQ(AngleUnitName, "deg");
+  EXPECT_EQ(RightAngle(), 90.0);
+  EXPECT_EQ(AngleUnitName(), "deg");
   for (uint8_t mode : {0, 2}) {
     SetAngleMode(1, "deg", "rad");
     SetAngleMode(mode, "deg", "radian");
-    EXPECT_EQ(AngleFactor, 1.0);
-    EXPECT_EQ(StraightAngle, Pi);
-    EXPECT_EQ(AngleUnitName, "radian");
+    EXPECT_EQ(AngleFactor(), 1.0);
+    EXPECT_EQ(StraightAngle(), Pi);
+    EXPECT_EQ(AngleUnitName(), "radian");
   }
 }
 
