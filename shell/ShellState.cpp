@@ -27,7 +27,7 @@ void ResetShellState() {
   ResetNewActivityPresets();
   SetPaneHost(nullptr);
   TKestoGeneralPanel::ResetPopupScript();
-  OpenFilterIndex = 1;
+  ResetOpenFilterIndex();
   ResetOpenDialogCount();
   ResetFileDialogError();
   ResetDriverNotices();

@@ -6,13 +6,16 @@
 #include "platform/win/Window.h"
 #include "platform/win/qt/ScreenWindows.h"
 
-int32_t OpenFilterIndex = 1;
-
 namespace {
+int32_t gOpenFilterIndex = 1;
+
 // The longest name text the type change reads.
 constexpr size_t kNameRoom = 999;
 constexpr size_t kFolderRoom = 261;
 }  // namespace
+
+int32_t OpenFilterIndex() { return gOpenFilterIndex; }
+void ResetOpenFilterIndex() { gOpenFilterIndex = 1; }
 
 tActivityIODlg::tActivityIODlg(std::string& FileNameVariable, std::string* RememberedFolder, int32_t Kind,
                                int32_t FilterEntry, const std::string& ATitle, bool Save, int32_t HelpContext)
@@ -23,7 +26,7 @@ tActivityIODlg::tActivityIODlg(std::string& FileNameVariable, std::string* Remem
 
 tActivityIODlg::~tActivityIODlg() {
   // After the dialog closed this is FilterIndex, which only a confirmed choice changes.
-  if (!SaveMode) OpenFilterIndex = GetFilterIndex();
+  if (!SaveMode) gOpenFilterIndex = GetFilterIndex();
 }
 
 void tActivityIODlg::DoFolderChange() {
@@ -55,7 +58,7 @@ TEdit* FindFileNameControl(platform::HWND Dialog) {
 void OpenActivityDialog(std::string& FileName, int32_t Kind, const std::string& Title, int32_t HelpContext,
                         std::string& Folder) {
   FileName.clear();
-  auto* dialog = Create<tActivityIODlg>(FileName, &Folder, Kind, OpenFilterIndex, Title, false, HelpContext);
+  auto* dialog = Create<tActivityIODlg>(FileName, &Folder, Kind, gOpenFilterIndex, Title, false, HelpContext);
   if (ExecuteIoDialog(dialog) != ModalResult::Ok) {
     FileName.clear();
     return;

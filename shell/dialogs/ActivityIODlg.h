@@ -10,7 +10,9 @@
 #include "shell/dialogs/IoDlg.h"
 
 // The type (from 1) of the last confirmed open dialog of the main window; 1 at start.
-extern int32_t OpenFilterIndex;
+int32_t OpenFilterIndex();
+// Back to 1 (program start).
+void ResetOpenFilterIndex();
 
 class tActivityIODlg : public tIoDlg {
 public:

@@ -184,7 +184,7 @@ TEST_F(IoDlgTest, TheOpenDialogComesBackOnTheTypeOfTheLastConfirmedOpen) {
   OpenActivityDialog(name, FileKind::ActivitiesAndResults, Lstr(668), 157, folder);
   EXPECT_EQ(name, "\\DataFlash\\Work\\a.qxa");
   EXPECT_EQ(folder, "\\DataFlash\\Work\\") << "the chosen file's folder is remembered";
-  EXPECT_EQ(OpenFilterIndex, 2);
+  EXPECT_EQ(OpenFilterIndex(), 2);
 
   platform::ScriptNextModalLoop([&](platform::HWND) {
     EXPECT_EQ(Type(), 2);
@@ -194,7 +194,7 @@ TEST_F(IoDlgTest, TheOpenDialogComesBackOnTheTypeOfTheLastConfirmedOpen) {
   });
   OpenActivityDialog(name, FileKind::ActivitiesAndResults, Lstr(668), 157, folder);
   EXPECT_EQ(name, "");
-  EXPECT_EQ(OpenFilterIndex, 2) << "a cancelled dialog leaves it";
+  EXPECT_EQ(OpenFilterIndex(), 2) << "a cancelled dialog leaves it";
 
   // A save dialog leaves it too.
   platform::ScriptNextModalLoop([&](platform::HWND) {
@@ -202,7 +202,7 @@ TEST_F(IoDlgTest, TheOpenDialogComesBackOnTheTypeOfTheLastConfirmedOpen) {
     Cancel();
   });
   SaveResultAsDialog(name, FileKind::ActivitiesAndResults, 1, "\\DataFlash\\Work", "", nullptr);
-  EXPECT_EQ(OpenFilterIndex, 2);
+  EXPECT_EQ(OpenFilterIndex(), 2);
 }
 
 TEST_F(IoDlgTest, AnotherTypeClearsTheNameToOpenAndChangesTheExtensionOfTheNameToSave) {
