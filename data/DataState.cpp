@@ -12,8 +12,8 @@ void ResetDataState() {
   SetCurrentActivity(nullptr);
   SetCurrentMeasurement(nullptr);
   PreviousMeasurements()->Clear();
-  DataChanged = false;
-  ValueLimitWarned = false;
+  ClearDataChanged();
+  ResetValueLimitWarning();
   ReadingDurationUnit = 0;
   IdentifierContext = TTableIdentifierContext();
   FormulaErrorPosition = 0;

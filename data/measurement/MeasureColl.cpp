@@ -308,7 +308,5 @@ void ClearGlobalMeasurement() {
     for (int32_t i = 0; i < run->Count; ++i) run->Channel(i)->Reset(true);
   }
   SendToMainWindow(platform::WM_MEASUREMENT_RESET, 1);
-  ValueLimitWarned = false;
+  ResetValueLimitWarning();
 }
-
-void ResetValueLimitWarning() { ValueLimitWarned = false; }

@@ -141,4 +141,3 @@ TOldMeasurements* PreviousMeasurements();
 
 // Empties every channel of the current run, keeping the channels, and announces it.
 void ClearGlobalMeasurement();
-void ResetValueLimitWarning();

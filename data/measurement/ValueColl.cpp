@@ -7,17 +7,22 @@
 #include "foundation/text/LanguageFile.h"
 #include "foundation/services/MainWindowServices.h"
 
-bool DataChanged = false;
-bool ValueLimitWarned = false;
 
 namespace {
 constexpr unsigned MB_ICONEXCLAMATION = 0x30;
 constexpr TValueRecord NoValueRecord{ValueStatus::NoValue, 0.0};
+bool gDataChanged = false;
+bool gValueLimitWarned = false;
 }  // namespace
 
+bool DataChanged() { return gDataChanged; }
+void ClearDataChanged() { gDataChanged = false; }
+bool ValueLimitWarned() { return gValueLimitWarned; }
+void ResetValueLimitWarning() { gValueLimitWarned = false; }
+
 void WarnValueLimit() {
-  if (ValueLimitWarned) return;
-  ValueLimitWarned = true;
+  if (gValueLimitWarned) return;
+  gValueLimitWarned = true;
   MessageBeep(MB_ICONEXCLAMATION);
   // Without language texts there is no main window to show them either.
   if (LanguageFile()) SetStatusText(Lstr(348));
@@ -51,7 +56,7 @@ void TValueColl::SetCapacity(int32_t N) {
   Values.reserve(static_cast<size_t>(next));
 }
 
-void TValueColl::Changed() { DataChanged = true; }
+void TValueColl::Changed() { gDataChanged = true; }
 
 void TValueColl::Clear() {
   std::vector<TValueRecord>().swap(Values);
@@ -120,7 +125,7 @@ void TChannelColl::AddValues(const TValueRecord* First, size_t Stride, int32_t N
     ValueCount += take;
     if (StoredCount > Count) Count = StoredCount;
   }
-  if (take < N && !ValueLimitWarned) WarnValueLimit();
+  if (take < N && !gValueLimitWarned) WarnValueLimit();
 }
 
 void TChannelColl::Reset(bool ClearValues) {

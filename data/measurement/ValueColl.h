@@ -25,9 +25,11 @@ struct TValueRecord {
 };
 
 // Set by every change of values: the results are unsaved. The main window clears it.
-extern bool DataChanged;
+bool DataChanged();
+void ClearDataChanged();
 // The 50,000-value warning was given since the last reset.
-extern bool ValueLimitWarned;
+bool ValueLimitWarned();
+void ResetValueLimitWarning();
 
 // The one warning of a full column until the next reset: the exclamation beep and language
 // text 348 in the main window's status line.
@@ -131,7 +133,7 @@ public:
 
 inline void TChannelColl::AddValue(double Value, uint8_t Status) {
   if (StoredCount >= MaxValuesPerColumn) {
-    if (!ValueLimitWarned) WarnValueLimit();
+    if (!ValueLimitWarned()) WarnValueLimit();
     return;
   }
   ++StoredCount;

@@ -263,7 +263,7 @@ TEST_F(MeasureColl, RemovingEverySensorLeavesTheTimeChannelEmptied) {
   SetCurrentMeasurement(RunWithRows(4));
   tMeasureColl* run = CurrentMeasurement();
   run->AddChannel(Sensor(5));
-  ValueLimitWarned = true;
+  WarnValueLimit();
 
   run->RemoveSensorChannel(AllSensors);
   ASSERT_EQ(run->Count, 1);
@@ -271,7 +271,7 @@ TEST_F(MeasureColl, RemovingEverySensorLeavesTheTimeChannelEmptied) {
   EXPECT_EQ(run->RowCount(), 0);
   EXPECT_EQ(run->Channel(0)->Count, 0);
   EXPECT_EQ(main_->Take(), std::vector<TNotice>{ResetNotice()});
-  EXPECT_FALSE(ValueLimitWarned);
+  EXPECT_FALSE(ValueLimitWarned());
   EXPECT_EQ(activity.Attached, std::vector<tMeasureColl*>{run});
   EXPECT_TRUE(activity.Cleared.empty());
 
@@ -314,7 +314,7 @@ TEST_F(MeasureColl, RemovingOneSensor) {
 
 TEST_F(MeasureColl, ClearGlobalMeasurementEmptiesEveryChannelAndAnnounces) {
   SetCurrentMeasurement(RunWithRows(5));
-  ValueLimitWarned = true;
+  WarnValueLimit();
   ClearGlobalMeasurement();
   tMeasureColl* run = CurrentMeasurement();
   EXPECT_EQ(run->Count, 4);
@@ -324,11 +324,11 @@ TEST_F(MeasureColl, ClearGlobalMeasurementEmptiesEveryChannelAndAnnounces) {
     EXPECT_EQ(run->Channel(i)->Count, 0);
   }
   EXPECT_EQ(main_->Take(), std::vector<TNotice>{ResetNotice()});
-  EXPECT_FALSE(ValueLimitWarned);
+  EXPECT_FALSE(ValueLimitWarned());
 
-  ValueLimitWarned = true;
+  WarnValueLimit();
   ResetValueLimitWarning();
-  EXPECT_FALSE(ValueLimitWarned);
+  EXPECT_FALSE(ValueLimitWarned());
   EXPECT_EQ(SetCurrentMeasurement(nullptr).get(), run);
 }
 

@@ -42,7 +42,7 @@ TEST_F(ValueColl, SetValueGrowsToTheRowAndLeavesGapsWithoutValue) {
   EXPECT_EQ(At(c, 0), (Row{6, 0.0}));
   EXPECT_EQ(At(c, 4), (Row{6, 0.0}));
   EXPECT_EQ(At(c, -1), (Row{6, 0.0}));
-  EXPECT_TRUE(DataChanged);
+  EXPECT_TRUE(DataChanged());
 }
 
 TEST_F(ValueColl, RowsOutsideTheLimitAreIgnored) {
@@ -50,7 +50,7 @@ TEST_F(ValueColl, RowsOutsideTheLimitAreIgnored) {
   for (int32_t row : {0, -1, 50001, std::numeric_limits<int32_t>::min()}) c.SetValue(row, 0, 1.0);
   EXPECT_EQ(c.Count, 0);
   EXPECT_EQ(c.Capacity(), 0);
-  EXPECT_FALSE(DataChanged);
+  EXPECT_FALSE(DataChanged());
   c.SetValue(50000, 0, 2.0);
   EXPECT_EQ(c.Count, 50000);
   EXPECT_EQ(At(c, 50000), (Row{0, 2.0}));
@@ -143,15 +143,15 @@ TEST_F(ValueColl, ChangesMarkDataChangedEvenWhenValuesDoNotNotify) {
   Quiet c;
   c.SetValue(1, 0, 1.0);
   c.SetValue(2, 0, 2.0);
-  EXPECT_FALSE(DataChanged);
+  EXPECT_FALSE(DataChanged());
   c.InsertRange(1, 1, 5);
-  EXPECT_TRUE(DataChanged);
-  DataChanged = false;
+  EXPECT_TRUE(DataChanged());
+  ClearDataChanged();
   c.DeleteRange(1, 1);
-  EXPECT_TRUE(DataChanged);
-  DataChanged = false;
+  EXPECT_TRUE(DataChanged());
+  ClearDataChanged();
   c.Clear();
-  EXPECT_TRUE(DataChanged);
+  EXPECT_TRUE(DataChanged());
   EXPECT_EQ(c.Capacity(), 0);
   EXPECT_EQ(c.Count, 0);
 }
@@ -204,7 +204,7 @@ TEST_F(ValueColl, AFullChannelWarnsOnceUntilTheWarningIsReset) {
   EXPECT_EQ(a.StoredCount, MaxValuesPerColumn);
   EXPECT_EQ(At(a, MaxValuesPerColumn), (Row{0, 50000.0}));
 
-  ValueLimitWarned = false;
+  ResetValueLimitWarning();
   b.AddValue(1.0, 0);
   EXPECT_EQ(beeps_.size(), 2u);
 }
@@ -218,9 +218,9 @@ TEST_F(ValueColl, ChannelTakesRecordsInBulkAsOneByOne) {
     ch->InsertRows(1, 1, 5);  // records made beyond the stored ones are overwritten in order
   }
   for (int i = 0; i < 8; i += 2) one.AddValue(records[i].Value, records[i].Status);
-  DataChanged = false;
+  ClearDataChanged();
   bulk.AddValues(records, 2, 4);
-  EXPECT_TRUE(DataChanged);
+  EXPECT_TRUE(DataChanged());
   EXPECT_EQ(bulk.StoredCount, one.StoredCount);
   EXPECT_EQ(bulk.ValueCount, one.ValueCount);
   EXPECT_EQ(bulk.Count, one.Count);

@@ -39,7 +39,7 @@ TEST(Points, ListsHoldValuesWithStatusZeroUpToTheColumnLimit) {
   // A count past the column limit fills the limit, also where N + 1 no longer fits.
   EXPECT_EQ(TIniPoints(std::numeric_limits<int32_t>::max(), true).Count, 50000);
 
-  DataChanged = false;
+  ClearDataChanged();
   TPoints list;
   list.Add(1.5);
   list.Add(-2.0);
@@ -47,7 +47,7 @@ TEST(Points, ListsHoldValuesWithStatusZeroUpToTheColumnLimit) {
   EXPECT_EQ(ListValues(list), (std::vector<double>{1.5, 7.0}));
   EXPECT_EQ(list.Value(0), 0.0);
   EXPECT_EQ(list.Value(3), 0.0);
-  EXPECT_FALSE(DataChanged) << "point lists are no results to save";
+  EXPECT_FALSE(DataChanged()) << "point lists are no results to save";
 
   for (int i = list.Count; i < 50000; ++i) list.Add(i);
   list.Add(123.0);
