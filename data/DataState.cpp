@@ -16,7 +16,6 @@ void ResetDataState() {
   ResetValueLimitWarning();
   ReadingDurationUnit = 0;
   IdentifierContext = TTableIdentifierContext();
-  FormulaErrorPosition = 0;
-  FormulaErrorCode = 0;
+  ClearFormulaError();
   InstallDataServices({});
 }

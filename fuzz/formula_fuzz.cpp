@@ -92,9 +92,9 @@ void CheckWellFormed(const std::string& code) {
 }
 
 bool Compile(const std::string& text, std::string& code, const lanTXTtype* texts) {
-  FormulaErrorPosition = 0;
+  ClearFormulaError();
   const bool ok = CheckFormula(text, code, &TFormulaTestTable::Identifier, &TFormulaTestTable::Token, texts);
-  if (!ok && (!code.empty() || FormulaErrorPosition < 1 || FormulaErrorPosition > text.size() + 1)) std::abort();
+  if (!ok && (!code.empty() || FormulaErrorPosition() < 1 || FormulaErrorPosition() > text.size() + 1)) std::abort();
   if (ok) CheckWellFormed(code);
   return ok;
 }

@@ -14,8 +14,17 @@
 #include "foundation/services/ScopedValue.h"
 #include "platform/rtl/StringList.h"
 
-uint16_t FormulaErrorPosition = 0;
-uint8_t FormulaErrorCode = fecNone;
+namespace {
+uint16_t gFormulaErrorPosition = 0;
+uint8_t gFormulaErrorCode = fecNone;
+}  // namespace
+
+uint16_t FormulaErrorPosition() { return gFormulaErrorPosition; }
+uint8_t FormulaErrorCode() { return gFormulaErrorCode; }
+void ClearFormulaError() {
+  gFormulaErrorPosition = 0;
+  gFormulaErrorCode = fecNone;
+}
 
 namespace {
 
@@ -665,8 +674,7 @@ std::string ColumnReference(const TScanner& token, std::string_view tokenText, c
 bool CheckFormula(const std::string& Text, std::string& Code, FormulaIdentifierCallback IdentifierCallback,
                   FormulaTokenCallback TokenCallback, const lanTXTtype* Texts) {
   Code.clear();
-  FormulaErrorPosition = 0;
-  FormulaErrorCode = fecNone;
+  ClearFormulaError();
   Texts = OrCurrent(Texts);
   const TKeywordSet keywords(Texts);
   TScanner scanner(Text, keywords, IdentifierCallback, true);
@@ -679,8 +687,8 @@ bool CheckFormula(const std::string& Text, std::string& Code, FormulaIdentifierC
   if (!scanner.Error()) return true;
   // A failed check leaves no code that could be run by mistake.
   Code.clear();
-  FormulaErrorCode = scanner.Error();
-  FormulaErrorPosition = static_cast<uint16_t>(scanner.ErrorOffset() + 1);
+  gFormulaErrorCode = scanner.Error();
+  gFormulaErrorPosition = static_cast<uint16_t>(scanner.ErrorOffset() + 1);
   MessageBox(MainWindowHandle(), ErrorText(scanner, Texts), LstrPlain(362), MessageBoxExclamation);
   return false;
 }

@@ -75,10 +75,11 @@ std::string FormulaNameOf(const std::string& Identifier, bool& Quoted);
 using FormulaTokenCallback = uint8_t (*)(uint8_t FunctionCode, uint8_t ColumnCode);
 
 // After a failed check: the 1-based position of the symbol at which the error was found (the
-// text's length + 1 at its end), and the error code. The formula editor clears the position
-// before a check.
-extern uint16_t FormulaErrorPosition;
-extern uint8_t FormulaErrorCode;
+// text's length + 1 at its end), and the error code. The formula editor clears them before a
+// check.
+uint16_t FormulaErrorPosition();
+uint8_t FormulaErrorCode();
+void ClearFormulaError();
 
 // Translates Text (in the language of Texts; nil for the current keyword texts) into byte
 // code. Code is emptied first and holds the code only when the answer is true. A failure is

@@ -420,10 +420,10 @@ void TEditDiagPrim::FormulaWizardBtnClick(TObject*) {
   std::vector<std::string> names;
   for (int32_t i = 0; i < w.Count; ++i)
     if (i != definition_.CurrentIndex && w.Column(i)->Kind() != ChanKind::Manual) names.push_back(w.Column(i)->Name);
-  FormulaErrorPosition = 0;
+  ClearFormulaError();
   std::string text = id_FormulaY->Caption();
   while (true) {
-    const uint16_t error = FormulaErrorPosition;
+    const uint16_t error = FormulaErrorPosition();
     if (ExecuteDialog(Create<TFormulaEditor>(this, text, error, error, names, true, false, true)) != mrOk) return;
     if (CheckColumnFormula(w, definition_.CurrentIndex, text, FormulaCheckFlag())) break;
   }

@@ -131,12 +131,12 @@ TEST_F(FormulaSyntaxTest, ErrorsGiveCodePositionAndOneMessage) {
   };
   for (const auto& c : cases) {
     Boxes.clear();
-    FormulaErrorPosition = 0;
+    ClearFormulaError();
     std::string code = "old";
     EXPECT_FALSE(Check(c.text, code, c.second ? Second.get() : English.get())) << c.text;
     EXPECT_TRUE(code.empty()) << c.text;
-    EXPECT_EQ(FormulaErrorCode, c.error) << c.text;
-    EXPECT_EQ(FormulaErrorPosition, c.position) << c.text;
+    EXPECT_EQ(FormulaErrorCode(), c.error) << c.text;
+    EXPECT_EQ(FormulaErrorPosition(), c.position) << c.text;
     ASSERT_EQ(Boxes.size(), 1u) << c.text;
     EXPECT_EQ(Boxes[0].Text, c.message) << c.text;
     EXPECT_EQ(Boxes[0].Caption, "Error in the formula");
@@ -152,8 +152,8 @@ TEST_F(FormulaSyntaxTest, LongAndDeepFormulasFailInsteadOfExhaustingTheStack) {
   EXPECT_TRUE(Check(sum, code));
   sum += "+1";
   EXPECT_FALSE(Check(sum, code));
-  EXPECT_EQ(FormulaErrorCode, fecTooComplex);
-  EXPECT_EQ(FormulaErrorPosition, MaxFormulaLength + 1);
+  EXPECT_EQ(FormulaErrorCode(), fecTooComplex);
+  EXPECT_EQ(FormulaErrorPosition(), MaxFormulaLength + 1);
   EXPECT_EQ(Boxes.back().Text, " The formula is too long or too deeply nested");
 
   auto nested = [](const std::string& open, int depth, const std::string& inner, const std::string& close) {
@@ -176,8 +176,8 @@ TEST_F(FormulaSyntaxTest, LongAndDeepFormulasFailInsteadOfExhaustingTheStack) {
   };
   for (const auto& d : deep) {
     EXPECT_FALSE(Check(d.text, code)) << d.text.substr(0, 10);
-    EXPECT_EQ(FormulaErrorCode, fecTooComplex) << d.text.substr(0, 10);
-    EXPECT_EQ(FormulaErrorPosition, d.position) << d.text.substr(0, 10);
+    EXPECT_EQ(FormulaErrorCode(), fecTooComplex) << d.text.substr(0, 10);
+    EXPECT_EQ(FormulaErrorPosition(), d.position) << d.text.substr(0, 10);
   }
 }
 
