@@ -14,7 +14,7 @@ void ResetDataState() {
   PreviousMeasurements()->Clear();
   ClearDataChanged();
   ResetValueLimitWarning();
-  ReadingDurationUnit = 0;
+  SetReadingDurationUnit(0);
   IdentifierContext = TTableIdentifierContext();
   ClearFormulaError();
   InstallDataServices({});

@@ -124,7 +124,7 @@ void ReadSections(const std::string& name) {
     state.File = &f;
     state.Tables = &tables;
     Try([&] { SelectFileCharset(f, f.ReadString("Description", "Language", "")); });
-    Try([&] { ReadingDurationUnit = f.ReadByte("Description", "DurationUnit", 1); });
+    Try([&] { SetReadingDurationUnit(f.ReadByte("Description", "DurationUnit", 1)); });
     for (const std::string& name : Names(f, "NewTablesK10")) Try([&] { ReadTable(state, name); });
     for (const std::string& name : Names(f, "NewText")) Try([&] { ReadTextPage(f, texts, name); });
     for (const std::string& name : Names(f, "NewNotes")) Try([&] { ReadNotesPage(f, notes, name); });

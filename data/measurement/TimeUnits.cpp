@@ -7,7 +7,12 @@
 #include "foundation/text/LanTXTtype.h"
 #include "foundation/conversion/NumberText.h"
 
-uint8_t ReadingDurationUnit = 0;
+namespace {
+uint8_t gReadingDurationUnit = 0;
+}  // namespace
+
+uint8_t ReadingDurationUnit() { return gReadingDurationUnit; }
+void SetReadingDurationUnit(uint8_t Unit) { gReadingDurationUnit = Unit; }
 
 double ColumnTimeUnitFactor(uint8_t AUnit) {
   switch (AUnit) {
@@ -99,7 +104,7 @@ double TimeUnitCoef(uint8_t ColumnUnit, uint8_t ActivityUnit) {
 
 uint8_t ActivityTimeUnitInForce() {
   if (const TActivityServices* activity = CurrentActivity()) return activity->MeasurementOptions().TimeUnit;
-  return ReadingDurationUnit;
+  return gReadingDurationUnit;
 }
 
 double TimeUnitToColumnCoef(uint8_t ColumnUnit) {

@@ -38,8 +38,9 @@ double TimeUnitToColumnCoef(uint8_t ColumnUnit);
 
 // The time unit of the activity file being read; the file reader sets it before it builds the
 // activity ("DurationUnit"), and it counts while no activity is open.
-extern uint8_t ReadingDurationUnit;
-// The open activity's time unit, else ReadingDurationUnit.
+uint8_t ReadingDurationUnit();
+void SetReadingDurationUnit(uint8_t Unit);
+// The open activity's time unit, else ReadingDurationUnit().
 uint8_t ActivityTimeUnitInForce();
 
 // Keyword text 149 + AUnit of ATexts (nil: the current language's) for units 1..6, else empty.

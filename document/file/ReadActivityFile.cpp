@@ -408,7 +408,7 @@ bool ReadParts(TReading& R) {
     MessageBox(0, Lstr(241), Lstr(240), MessageBoxFlags::Stop);
     return false;
   }
-  ReadingDurationUnit = R.Byte("DurationUnit", 1);
+  SetReadingDurationUnit(R.Byte("DurationUnit", 1));
 
   R.Kind = R.Byte("Kind", 0);
   if (R.Interactive && (R.Kind == 5 || R.Kind == 4)) {

@@ -401,9 +401,9 @@ TEST_F(ColumnTypeTest, UnitTextsAndShownUnits) {
 
 TEST_F(ColumnTypeTest, WithoutAnActivityTheUnitOfTheFileBeingReadHolds) {
   SetCurrentActivity(nullptr);
-  ReadingDurationUnit = 2;
+  SetReadingDurationUnit(2);
   EXPECT_EQ(TimeUnitToColumnCoef(3), 60.0);
-  ReadingDurationUnit = 0;
+  SetReadingDurationUnit(0);
   EXPECT_EQ(TimeUnitToColumnCoef(3), 0.001);
 }
 

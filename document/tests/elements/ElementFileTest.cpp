@@ -64,7 +64,7 @@ protected:
     TActivity::SetCurrent(nullptr);
     DeleteTemporaryFiles(extracted_);
     TemporaryFiles().Clear();
-    ReadingDurationUnit = 0;
+    SetReadingDurationUnit(0);
     ElementsFixture::TearDown();
   }
 
@@ -346,7 +346,7 @@ TEST_F(ElementFiles, MeterRangesOfOlderFiles) {
 
   // No activity: the file's time unit, here minutes, and no time unit of its own: seconds.
   TActivity::SetCurrent(nullptr);
-  ReadingDurationUnit = 2;
+  SetReadingDurationUnit(2);
   const TChanDescription time = TimeChannel();
   const auto table = ReadOne<TMeterFat>([&](tBinaryConfigFile& f) {
     f.WriteString("Connection", ChanDescriptionToText(&time));

@@ -169,14 +169,14 @@ protected:
     ProgramSettings.BoxesFolder = "\\AppFlash\\KestoCE\\Boxes";
     InitTempNames(TempFolder, "no temporary name");
     SetKeywordTexts(CreateKeywordTexts("EN", "EN"));
-    savedUnit_ = ReadingDurationUnit;
+    savedUnit_ = ReadingDurationUnit();
   }
 
   void TearDown() override {
     platform::SetSafeWriteFaults({});
     TActivity::SetCurrent(nullptr);
     Run.reset();
-    ReadingDurationUnit = savedUnit_;
+    SetReadingDurationUnit(savedUnit_);
     ActivityFixture::TearDown();
   }
 

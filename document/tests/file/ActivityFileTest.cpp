@@ -113,7 +113,7 @@ TEST_F(ActivityFileRoundTrip, TheExampleResultComesBackFieldByFieldAndSavesAgain
   EXPECT_EQ(b.FileName, "\\DataFlash\\cart.qxr");
   EXPECT_TRUE(b.WithResults);
   EXPECT_EQ(b.BoxFileName, kBox);
-  EXPECT_EQ(ReadingDurationUnit, 1);
+  EXPECT_EQ(ReadingDurationUnit(), 1);
   toptionsrec expected = a.Options;
   expected.Reserved100 = 0;                  // not in the file
   expected.AlternativeBoxes[0] = expected.AlternativeBoxes[1];  // the entries in use, renumbered

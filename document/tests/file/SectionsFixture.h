@@ -29,14 +29,14 @@ protected:
     fs::create_directories(Host("DataFlash"));
     ProgramSettings.ProgramFolder = Program;
     SetKeywordTexts(CreateKeywordTexts("EN", "EN"));
-    savedUnit_ = ReadingDurationUnit;
-    ReadingDurationUnit = 1;  // seconds, as "DurationUnit" defaults
+    savedUnit_ = ReadingDurationUnit();
+    SetReadingDurationUnit(1);  // seconds, as "DurationUnit" defaults
   }
 
   void TearDown() override {
     reader_.reset();
     Tables.FreeAll();
-    ReadingDurationUnit = savedUnit_;
+    SetReadingDurationUnit(savedUnit_);
     ActivityFixture::TearDown();
   }
 

@@ -134,7 +134,7 @@ TEST_F(ColumnLines, ShorterFormsTakeTheDefaultsOfTheFullForm) {
   EXPECT_EQ(c->MarkerKind, 7);
 
   // Twelve fields of the time channel while the file measures in minutes; the time interval.
-  ReadingDurationUnit = 2;
+  SetReadingDurationUnit(2);
   c = Parse("t,ignored,0,1,0,1,1,1,0,1,3,1");
   EXPECT_EQ(c->TimeUnit, 4);
   EXPECT_EQ(c->UnitText, TimeUnitText(4));
