@@ -38,6 +38,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 #include "shell/changes/model/NewActivity.h"
+#include "shell/changes/model/SensorPlacement.h"
 #include "shell/changes/model/SettingsNotices.h"
 #include "shell/dialogs/KestoDialog.h"
 #include "shell/documents/model/ChannelInformation.h"
@@ -233,15 +234,20 @@ bool TMainWindow::TransferSensors(TBoxWindow* Old, TBoxWindow* New) {
   std::vector<TMove> moves;
   std::set<int32_t> taken;
   const int32_t newPositions = New->PositionCount();
+  TSensorPlacement placement;
   for (int32_t p = 1; p <= Old->PositionCount(); ++p) {
     tactuatorwindow* w = Old->WindowAt(p);
     tActuator* d = Old->SensorDescriptionAt(p);
     if (!w || !d || !w->IsFixed()) continue;
     // The same position when it takes the sensor, else the first free one that does.
-    int32_t to = p <= newPositions && New->box->PositionAccepts(*d, p) ? p : 0;
-    for (int32_t q = 1; q <= newPositions && to == 0; ++q)
-      if (!taken.count(q) && New->box->PositionAccepts(*d, q)) to = q;
-    if (to == 0 || taken.count(to)) {
+    std::vector<TPlacementPosition> candidates(static_cast<size_t>(newPositions));
+    for (int32_t q = 1; q <= newPositions; ++q) {
+      const ::ActuatorPosDesc& pos = New->box->Positions[static_cast<size_t>(q - 1)];
+      candidates[static_cast<size_t>(q - 1)] =
+          TPlacementPosition{New->box->PositionAccepts(*d, q), pos.MultiBit, pos.Digital, pos.BitMask};
+    }
+    const int32_t to = placement.Place(d->Type, d->Bits, p, candidates);
+    if (to == 0) {
       fits = false;
       continue;
     }
@@ -296,6 +302,10 @@ bool TMainWindow::TransferSensors(TBoxWindow* Old, TBoxWindow* New) {
     }
     CopyWindowSettings(*m.Window, *made);
     made->SetUseAs(New->CanUseAsAt(m.To, m.Window->UseAs(), *d) ? m.Window->UseAs() : 0);
+    if (const ::ActuatorPosDesc* pos = New->box->Position(m.To))
+      made->LastPeriodThresholdDir = AllowedPeriodKind(made->LastPeriodThresholdDir, pos->AllowedPeriodKinds);
+    made->UpdateHint();
+    made->UpdateColors();
     if (m.Slot >= 1 && m.Slot <= slotCount && windowsLeft[static_cast<size_t>(m.Slot)] > 0) --windowsLeft[static_cast<size_t>(m.Slot)];
     platform::PostMessage(Handle(), platform::WM_CHANNEL_MOVED, static_cast<platform::WPARAM>(m.From),
                           static_cast<platform::LPARAM>(m.To | (1 << 16)));
