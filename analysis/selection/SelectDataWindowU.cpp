@@ -42,6 +42,7 @@ TSelectDataWindow::TSelectDataWindow(TComponent* AOwner, TTable* ATable, int32_t
   SetName("SelectDataWindow");
   SetCaption("Select/Remove Data");
   HelpTopic = 30;
+  HandKeysToGraph();
   OkSpeed->SetBounds(268, 214, 25, 25);
   CancelSpeed->SetBounds(294, 214, 25, 25);
   StartButton->SetBounds(0, 0, 0, 0);
@@ -235,12 +236,6 @@ void TSelectDataWindow::StepEdge(int32_t Action) {
     return;
   }
   if (auto* graph = RangeGraph()) graph->StepEdgeEdit(Action <= 2, Action % 2 == 1 ? 1 : -1);
-}
-
-bool TSelectDataWindow::KeyShortCut(uint16_t Key) {
-  if (!Graph || !Graph->processKey(Key)) return false;
-  Graph->Invalidate();
-  return true;
 }
 
 std::vector<int32_t> TSelectDataWindow::PickedRows() const {

@@ -59,7 +59,6 @@ public:
   void ShowPointButtons(bool On);
   // One step of an edge: 1 begin up, 2 begin down, 3 end up, 4 end down.
   void StepEdge(int32_t Action);
-  bool KeyShortCut(uint16_t Key);
 };
 
 // The type list's texts, once at start (texts 1046 and 1047).

@@ -188,6 +188,7 @@ TSlopeWindow::TSlopeWindow(TComponent* AOwner, TTable* ATable, int32_t AColumn, 
   SetName("SlopeWindow");
   SetCaption("Slope");
   KeyboardMode = 1;
+  HandKeysToGraph();
   HelpTopic = 2034;
   HideMethodControls();
   auto panel = [this](const char* name) {

@@ -382,6 +382,15 @@ void TFunctionWindow::RedrawGraph() {
   if (Graph) Graph->Invalidate();
 }
 
+void TFunctionWindow::HandKeysToGraph() {
+  OnShortCut = [this](TObject*, uint16_t Key, TShiftState, bool& Handled) {
+    if (!Graph || !Graph->processKey(Key)) return;
+    Graph->Invalidate();
+    Graph->Repaint();
+    Handled = true;
+  };
+}
+
 void TFunctionWindow::EditChanged(TObject* Sender) {
   if (!EditsActive) return;
   auto* edit = dynamic_cast<tValidEdit*>(Sender);

@@ -158,6 +158,8 @@ public:
   void SetHint(const std::string& Text);
   // A tool window of one column: no method list, no Start, no keyboard, Close in place of Cancel.
   void HideMethodControls();
+  // Keys pressed anywhere in the window go first to the graph; a key it takes repaints it at once.
+  void HandKeysToGraph();
   void SetResultCaptions(uint16_t Add, uint16_t Replace, uint16_t Table);
   void SpinStep();
   bool RowX(int32_t Position, double& X) const { return View().RowX(Position, X); }

@@ -18,6 +18,13 @@ namespace {
 
 const char* const kControlProperty = "kestoControl";
 
+// The form of a control asks first for each key pressed in it.
+bool FormTakesShortCut(TWinControl* control, uint16_t key, TShiftState shift) {
+  for (TWinControl* c = control; c; c = c->Parent())
+    if (auto* form = dynamic_cast<TCustomForm*>(c)) return form->IsShortCut(key, shift);
+  return false;
+}
+
 TMouseButton buttonOf(Qt::MouseButton button) {
   return button == Qt::RightButton ? mbRight : button == Qt::MiddleButton ? mbMiddle : mbLeft;
 }
@@ -133,6 +140,7 @@ private:
     constexpr platform::UINT kWantSpecialKey = 0xB01E;
     constexpr uint16_t kTab = 0x09;
     const bool wanted = key == kTab && platform::SendMessage(w->Handle(), kWantSpecialKey, key, 0) == 1;
+    if (key && FormTakesShortCut(w, key, shift)) return true;
     if (key) {
       w->KeyDown(key, shift);
       if (key == 0 || wanted) return true;

@@ -160,6 +160,12 @@ bool TCustomForm::CloseModal() {
   }
 }
 
+bool TCustomForm::IsShortCut(uint16_t key, TShiftState shift) {
+  bool handled = false;
+  if (OnShortCut) OnShortCut(this, key, shift, handled);
+  return handled;
+}
+
 bool TCustomForm::CloseQuery() {
   bool canClose = true;
   if (OnCloseQuery) OnCloseQuery(this, canClose);

@@ -29,6 +29,9 @@ constexpr TModalResult mrNo = 7;
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+// A key pressed anywhere in the form, before the control with the focus sees it; a handler that
+// sets Handled keeps it from the control.
+using TShortCutEvent = std::function<void(TObject* Sender, uint16_t Key, TShiftState Shift, bool& Handled)>;
 
 class TCustomForm : public TWinControl {
 public:
@@ -89,6 +92,10 @@ public:
   TNotifyEvent OnPaint;
   TCloseEvent OnClose;
   TCloseQueryEvent OnCloseQuery;
+  TShortCutEvent OnShortCut;
+
+  // OnShortCut for a key pressed in one of the form's controls: true when it took the key.
+  virtual bool IsShortCut(uint16_t key, TShiftState shift);
 
   // WM_CLOSE closes the form; the caption bar's OK box ends a modal loop with mrOk.
   platform::LRESULT WndProc(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam) override;

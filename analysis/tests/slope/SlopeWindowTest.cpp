@@ -1,7 +1,9 @@
 // The slope window on a table: the tangent at the start, its keys, the stylus, the grid toggle,
 // invalid rows, the copied text and the picture.
 #include <QClipboard>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QTest>
 
 #include <cmath>
 
@@ -64,6 +66,26 @@ TEST_F(SlopeWindowTest, TangentAtTheCentreTurnedByKeysAndCopied) {
     g->processKey(0x20);
     EXPECT_TRUE(g->TangentShown);
     EXPECT_EQ(g->Angle, 45) << "shown anew at 45 degrees";
+  });
+}
+
+TEST_F(SlopeWindowTest, KeysPressedOnAnyControlOfTheWindowTurnTheTangent) {
+  TTable& t = Make({0, 1, 2, 3, 4}, {{"v", {0, 1, 4, 9, 16}}});
+  auto* w = Open(t);
+  Run(w, [&] {
+    tslopedrawwindow* g = w->SlopeGraph();
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(w->id_columns->Visible());
+    w->id_columns->SetFocus();
+    harness::Settle(2);
+    ASSERT_TRUE(w->id_columns->Focused());
+    const int32_t column = w->id_columns->ItemIndex();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    harness::Settle(2);
+    EXPECT_DOUBLE_EQ(g->Angle, 45.5);
+    EXPECT_FALSE(g->TangentShown) << "space went to the graph";
+    EXPECT_EQ(w->id_columns->ItemIndex(), column) << "not to the column list";
   });
 }
 

@@ -213,6 +213,26 @@ TEST_F(ControlsTest, TabMovesTheFocusOnlyFromAControlThatDoesNotWantIt) {
   EXPECT_TRUE(second->Focused()) << "not wanted: the focus moves on";
 }
 
+TEST_F(ControlsTest, TheFormSeesEachKeyBeforeTheFocusedControlAndMayKeepIt) {
+  auto* edit = new TEdit(form);
+  edit->SetParent(form);
+  edit->SetBounds(10, 10, 120, 20);
+  std::vector<uint16_t> formKeys, editKeys;
+  form->OnShortCut = [&](TObject*, uint16_t key, TShiftState, bool& handled) {
+    formKeys.push_back(key);
+    handled = key == 0x26;  // the up arrow
+  };
+  edit->OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) { editKeys.push_back(key); };
+  edit->SetFocus();
+  harness::Settle(2);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+  harness::Settle(2);
+  EXPECT_EQ(formKeys, (std::vector<uint16_t>{0x26, 0x41}));
+  EXPECT_EQ(editKeys, (std::vector<uint16_t>{0x41})) << "the key the form took never reached the edit";
+  EXPECT_EQ(edit->Text(), "a");
+}
+
 TEST_F(ControlsTest, ModalFormsEndByTheirButtonsAndCaptionBoxes) {
   auto* dialog = Create<TForm>(nullptr);
   dialog->SetBounds(0, 0, 200, 120);
