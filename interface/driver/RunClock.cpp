@@ -33,8 +33,10 @@ double ElapsedTicks(uint32_t now) { return static_cast<double>(static_cast<uint3
 }  // namespace
 
 void StartClock(int32_t ElapsedMs) {
-  gClock.Base = platform::timeGetTime() - static_cast<uint32_t>(ElapsedMs);
-  gClock.Accumulated = 0.0;
+  // A negative start counts up from there (the tick difference itself stays unsigned).
+  const uint32_t now = platform::timeGetTime();
+  gClock.Base = ElapsedMs < 0 ? now : now - static_cast<uint32_t>(ElapsedMs);
+  gClock.Accumulated = ElapsedMs < 0 ? ElapsedMs * gClock.Scale : 0.0;
   platform::timeBeginPeriod(1);
   gClock.Running = true;
 }
@@ -71,7 +73,7 @@ double GetClockOffset() { return gClock.Offset; }
 bool ClockRunning() { return gClock.Running; }
 
 void StartMeasurementClock(int32_t ElapsedMs) {
-  StartClock(ElapsedMs < 0 ? 0 : ElapsedMs);
+  StartClock(ElapsedMs);
   gClock.Started = true;
 }
 

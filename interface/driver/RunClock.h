@@ -18,7 +18,7 @@ double GetClockSpeed();
 double GetClockOffset();
 bool ClockRunning();
 
-// The run's clock: negative elapsed times start at 0; a stop without a start does nothing.
+// The run's clock, started at ElapsedMs (negative too); a stop without a start does nothing.
 void StartMeasurementClock(int32_t ElapsedMs);
 void StopMeasurementClock();
 void ResetMeasurementClock();

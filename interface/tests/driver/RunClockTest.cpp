@@ -20,17 +20,17 @@ TEST_F(RunClockTest, TheRunsClockStartsAtTheElapsedTimeAndAsksForTheResolutionOn
   const int32_t requests = platform::TimerPeriodRequests();
   StartMeasurementClock(-500);
   EXPECT_TRUE(ClockRunning());
-  EXPECT_EQ(ClockTime(), 0.0);
+  EXPECT_DOUBLE_EQ(ClockTime(), -0.5) << "a negative start counts up from there";
   EXPECT_EQ(platform::TimerPeriodRequests(), requests + 1);
   clock_.Advance(2500);  // past the tick's wrap
-  EXPECT_DOUBLE_EQ(ClockTime(), 2.5);
+  EXPECT_DOUBLE_EQ(ClockTime(), 2.0);
   StopMeasurementClock();
   EXPECT_EQ(platform::TimerPeriodRequests(), requests);
   StopMeasurementClock();
   EXPECT_EQ(platform::TimerPeriodRequests(), requests);
   // Stopped and no measurement: the last reading stays.
   clock_.Advance(1000);
-  EXPECT_DOUBLE_EQ(ClockTime(), 2.5);
+  EXPECT_DOUBLE_EQ(ClockTime(), 2.0);
   ResetMeasurementClock();
   EXPECT_EQ(ClockTime(), 0.0);
 

@@ -667,7 +667,7 @@ void TMeasurementRun::RunMeasurement(bool Quick, int32_t StartMs) {
   ProcessMessages();
   a->DelayTillStart = a->OriginalDelayTillStart = a->StartTime = 0.0;
   if (StartInterface(true)) {
-    StartMeasurementClock(StartMs);
+    StartMeasurementClock(StartMs == -1 ? 0 : StartMs);
     platform::SendMessage(MainWindowHandle(), platform::WM_RUN_STARTED, 0, 0);
     if (ManualRun() && Activity()->Options.FirstPointAtStart != 0) host_.PostManualPoint();
     for (;;) {
@@ -678,7 +678,6 @@ void TMeasurementRun::RunMeasurement(bool Quick, int32_t StartMs) {
     }
     RepeatOffset = 0.0;
     SeriesOffset = 0.0;
-  SeriesOffset = 0.0;
     StopMeasurementClock();
     ended = true;
     platform::SendMessage(MainWindowHandle(), platform::WM_RUN_ENDED, StopRequested ? 1 : 0, 0);

@@ -23,6 +23,7 @@
 #include "platform/win/Messages.h"
 #include "shell/dialogs/DriverNotices.h"
 #include "shell/dialogs/MessageBoxes.h"
+#include "shell/mainwindow/Creators.h"
 #include "shell/mainwindow/MainWindowU.h"
 #include "shell/run/model/MeasurementRun.h"
 #include "shell/tests/mainwindow/MainWindowFixture.h"
@@ -121,7 +122,29 @@ protected:
     return n;
   }
 
+  // A series of Count runs of 1 s each.
+  void RepeatOneSecondRuns(toptionsrec& O, int32_t Count) {
+    O.Duration = 1.0;
+    O.DurationUnit = 1;
+    O.DurationMs = 1000;
+    O.RepeatUse = 1;
+    O.RepeatCondition = 0;
+    O.RepeatUseCount = 1;
+    O.RepeatCount = Count;
+    window_->SendOptionsToDriver();
+  }
+
   std::function<bool()> each_;
+};
+
+// The wait between repeats, answering as the user would.
+class AnsweringWait : public TModalDialog {
+public:
+  explicit AnsweringWait(int32_t Answer) : answer_(Answer) {}
+  int32_t ShowModal() override { return answer_; }
+
+private:
+  int32_t answer_;
 };
 
 TEST_F(MeasuringActivityTest, TheRunButtonMeasuresTheFourSensorsForFiveSecondsIntoTheTable) {
@@ -214,15 +237,7 @@ TEST_F(MeasuringActivityTest, TheStopButtonEndsTheRunAndTapsOfTheRunAreDropped) 
 TEST_F(MeasuringActivityTest, ARunRepeatedThreeTimesMeasuresThreeTimesOnOneTimeLine) {
   TActivity* activity = OpenMeasuring();
   ASSERT_NE(activity, nullptr);
-  toptionsrec& o = activity->Options;
-  o.Duration = 1.0;
-  o.DurationUnit = 1;
-  o.DurationMs = 1000;
-  o.RepeatUse = 1;
-  o.RepeatCondition = 0;
-  o.RepeatUseCount = 1;
-  o.RepeatCount = 3;
-  window_->SendOptionsToDriver();
+  RepeatOneSecondRuns(activity->Options, 3);
   int started = 0;
   DuringTheRun([&] {
     started = RelayedToPanes(platform::WM_RUN_STARTED);
@@ -239,6 +254,33 @@ TEST_F(MeasuringActivityTest, ARunRepeatedThreeTimesMeasuresThreeTimesOnOneTimeL
   // The next repeat begins one interval after the last time of the one before.
   EXPECT_NEAR(times[9] - times[8], times[8] - times[7], 0.002);
   EXPECT_EQ(started, 1);
+  EXPECT_EQ(RelayedToPanes(platform::WM_RUN_ENDED), 1);
+  EXPECT_EQ(window_->BarMode(), 1);
+  EXPECT_FALSE(RunActive());
+  EXPECT_FALSE(InterfaceStarted());
+}
+
+TEST_F(MeasuringActivityTest, ACancelledWaitBetweenRepeatsEndsTheSeries) {
+  TActivity* activity = OpenMeasuring();
+  ASSERT_NE(activity, nullptr);
+  toptionsrec& o = activity->Options;
+  RepeatOneSecondRuns(o, 3);
+  o.RepeatCondition = 1;
+  o.RepeatDelayUser = 2.0;
+  o.RepeatDelayUnit = 1;
+  std::vector<uint32_t> waits;
+  TMainWindowCreators creators;
+  creators.RepeatWait = [&](platform::HWND, uint32_t Ms) -> std::unique_ptr<TModalDialog> {
+    waits.push_back(Ms);
+    return std::make_unique<AnsweringWait>(ModalResult::Cancel);
+  };
+  InstallMainWindowCreators(std::move(creators));
+  window_->runButton->Click();
+  harness::Settle();
+  EXPECT_EQ(waits, (std::vector<uint32_t>{2000}));
+  const size_t rows = Column(0).size();
+  EXPECT_GE(rows, 8u);
+  EXPECT_LE(rows, 10u) << "only the first run of the series";
   EXPECT_EQ(RelayedToPanes(platform::WM_RUN_ENDED), 1);
   EXPECT_EQ(window_->BarMode(), 1);
   EXPECT_FALSE(RunActive());

@@ -218,6 +218,25 @@ TEST_F(MeasurementRunTest, AnsweringYesToTheQuestionContinuesAtTheLastTime) {
   EXPECT_EQ(PreviousMeasurements()->Count, 0);
 }
 
+TEST_F(MeasurementRunTest, ContinuingARunThatEndedBeforeItsTriggerGoesOnFromItsLastTime) {
+  // A triggered run's rows: the last one before the trigger, at -0.2 s.
+  Manual(4, false);
+  run_.ResetRun();
+  tMeasureColl* m = CurrentMeasurement();
+  ASSERT_NE(m, nullptr);
+  for (double t : {-0.7, -0.2})
+    for (int32_t c = 0; c < m->Count; ++c) m->AddValue(c, c == 0 ? t : 0.0, ValueStatus::Valid);
+  TapAfterStart(2);
+  harness::Shell().Answers.push_back(IdYes);
+  run_.StartRun();
+  const std::vector<double> times = Column(0);
+  ASSERT_EQ(times.size(), 4u);
+  EXPECT_GE(times[2], -0.2 + 0.25 - 1e-6);
+  EXPECT_LT(times[2], 0.3) << "the clock goes on from -0.2 s, not from 0";
+  EXPECT_NEAR(times[3] - times[2], 0.25, 1e-6);
+  ExpectIdle();
+}
+
 TEST_F(MeasurementRunTest, EscapeHeldEndsTheRunAtItsFirstTestAndMarksItStopped) {
   Manual(5, false);
   harness::Shell().KeysDown.insert(VK_ESCAPE);
