@@ -1,6 +1,7 @@
 #include "panes/PanesState.h"
 
 #include "panes/table/model/TableSound.h"
+#include "panes/text/MemoQuad.h"
 #include "panes/tree/model/ActivityTree.h"
 #include "platform/html/HtmlView.h"
 
@@ -8,4 +9,5 @@ void ResetPanesState() {
   ResetTableSoundState();
   ResetNewActivityRequest();
   platform::ResetHtmlState();
+  ResetTextPanesState();
 }

@@ -3,14 +3,24 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string_view>
+
 #include "document/activity/Activity.h"
 #include "document/activity/ElementTables.h"
 #include "document/activity/ScreenDivision.h"
+#include "document/file/FileTypes.h"
+#include "foundation/services/MainWindowServices.h"
 #include "foundation/text/LanguageFile.h"
+#include "platform/ce/FileSystem.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 #include "platform/win/qt/Clipboard.h"
 #include "shell/dialogs/ChangeDlgU.h"
+#include "shell/dialogs/IoDlg.h"
 #include "shell/dialogs/KestoDialog.h"
 #include "shell/panes/PaneHost.h"
 #include "shell/panes/model/ActivityItems.h"
@@ -24,7 +34,32 @@ constexpr const char* kSizeKeys[] = {"NFontA", "NFontB", "NFontC", "NFontD", "NF
 
 std::string FromUtf16(const std::u16string& text) { return QString::fromStdU16String(text).toStdString(); }
 
+// One folder for all text panes, for the whole run.
+std::string& OpenFileFolder() {
+  static std::string folder;
+  return folder;
+}
+
+// The file's text, read as UTF-8 (a leading byte-order mark dropped, bad bytes replaced);
+// nothing when it cannot be read or is larger than the limit.
+std::optional<std::string> ReadTextFile(const std::string& path) {
+  try {
+    const std::int64_t size = platform::GetFileSize(path);
+    std::string bytes;
+    if (size < 0 || static_cast<std::uint64_t>(size) > TextFileLimit || !platform::ReadWholeFile(path, bytes, TextFileLimit + 1) ||
+        bytes.size() > TextFileLimit)
+      return std::nullopt;
+    std::string_view text(bytes);
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdString();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
+
+void ResetTextPanesState() { OpenFileFolder().clear(); }
 
 void TMemoQuad::CreateEditor() {
   SetAlign(alClient);
@@ -103,6 +138,24 @@ void TMemoQuad::RenameTextClick() {
   SendTableNotice(platform::WM_ITEM_CHANGED, element);
 }
 
+void TMemoQuad::OpenFileClick() {
+  if (!Editor) return;
+  std::string file;
+  std::string title = OpenFileItem ? OpenFileItem->Caption() : std::string();
+  std::erase(title, '&');
+  if (title.ends_with("...")) title.resize(title.size() - 3);
+  if (ExecuteIoDialog(Create<tIoDlg>(file, &OpenFileFolder(), FileKind::Notes, title, false)) != ModalResult::Ok ||
+      file.empty())
+    return;
+  const std::optional<std::string> text = ReadTextFile(file);
+  if (!text) {
+    MessageBox(Handle(), file, Lstr(589), MessageBoxFlags::Stop);
+    return;
+  }
+  Editor->SetCaption(*text);
+  Editor->TextEdit()->document()->setModified(true);
+}
+
 void TMemoQuad::DeleteTextClick() { DeleteActivityItem(Item, ItemTable()); }
 
 void TMemoQuad::BuildPopupMenu() {
@@ -115,7 +168,7 @@ void TMemoQuad::BuildPopupMenu() {
                  },
                  [this](TObject*) { CutClick(); }, [this](TObject*) { CopyClick(); },
                  [this](TObject*) { PasteClick(); }, [this](TObject*) { UndoClick(); }, {},
-                 [this](TObject*) { RenameTextClick(); }, {}, [this](TObject*) { DeleteTextClick(); }},
+                 [this](TObject*) { RenameTextClick(); }, [this](TObject*) { OpenFileClick(); }, [this](TObject*) { DeleteTextClick(); }},
                 {&NewTextItem, &CutItem, &CopyItem, &PasteItem, &UndoItem, &FontItem, &RenameTextItem, &OpenFileItem,
                  &DeleteTextItem});
   for (size_t i = 0; i < std::size(kSizes); ++i) {

@@ -2,12 +2,18 @@
 // The text panes: a multi-line editor over a text element of the activity. The explanation
 // text's pane is read-only; the notes pane is the pupil's own text and writes it back into its
 // page. Both use the main window's text menu.
+#include <cstddef>
 #include <string>
 
 #include "platform/lcl/StdCtrls.h"
 #include "shell/panes/Quad.h"
 
 class TFAT;
+
+// The largest text file the open-file command loads.
+constexpr std::size_t TextFileLimit = 1024 * 1024;
+// The text panes' remembered open-file folder, emptied for a new program run.
+void ResetTextPanesState();
 
 class TMemoQuad : public TQuad {
 public:
@@ -39,6 +45,9 @@ public:
   void UndoClick();
   void FontSizeClick(int32_t Size);
   void RenameTextClick();
+  // Asks for a text file (the folder of the last one the text panes opened) and loads its
+  // lines, read as UTF-8, into the editor; the editor is then modified.
+  void OpenFileClick();
   void DeleteTextClick();
   int32_t FontSize() const;
 

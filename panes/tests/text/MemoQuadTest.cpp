@@ -4,6 +4,9 @@
 
 #include <QPlainTextEdit>
 
+#include <filesystem>
+#include <fstream>
+
 #include <string>
 #include <vector>
 
@@ -14,7 +17,9 @@
 #include "panes/text/MemoQuad.h"
 #include "platform/win/qt/Clipboard.h"
 #include "platform/win/qt/ModalLoop.h"
+#include "platform/win/qt/ScreenWindows.h"
 #include "shell/utilities/UiUtilities.h"
+#include "platform/lcl/StdCtrls.h"
 #include "shell/dialogs/PicAnimChangeU.h"
 #include "shell/panes/model/ActivityItems.h"
 #include "shell/tests/mainwindow/MainWindowFixture.h"
@@ -145,6 +150,49 @@ TEST_F(MemoQuadTest, RenamingActsOnThePanesOwnPageWhileATextBearsItsName) {
   EXPECT_EQ(page->Name(), "Renamed");
   EXPECT_EQ(Text(0)->Name(), shared) << "the text page keeps its name";
   window_->TextCombo->Items().Clear();
+}
+
+TEST_F(MemoQuadTest, OpeningATextFileLoadsItsUtf8LinesAndRemembersItsFolder) {
+  namespace fs = std::filesystem;
+  fs::create_directories(root_ / "DataFlash/Texts");
+  const auto write = [&](const char* name, const std::string& bytes) {
+    std::ofstream(root_ / "DataFlash/Texts" / name, std::ios::binary) << bytes;
+  };
+  write("a.txt", "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e\nzwei\r\ndrei");
+  write("big.txt", std::string(TextFileLimit + 1, 'x'));
+  TMemoQuad* pane = Show(pkNOTES, Notes(0));
+  const std::string stored = Notes(0)->Text;
+  std::vector<std::string> folders;
+  // Chooses the file (with the type's extension added) in the dialog the command opens.
+  const auto open = [&](const std::string& name) {
+    platform::ScriptNextModalLoop([&, name](platform::HWND) {
+      TCustomForm* dialog = Screen->ActiveForm();
+      folders.push_back(dynamic_cast<TLabel*>(dialog->FindComponent("Folder"))->Caption());
+      dynamic_cast<TEdit*>(dialog->FindComponent("FileName"))->SetText(name);
+      dialog->SetModalResult(mrOk);
+    });
+    pane->OpenFileClick();
+  };
+  open("\\DataFlash\\Texts\\a");
+  EXPECT_EQ(pane->Editor->Caption(), "Gr\xC3\xBC\xC3\x9F" "e\r\nzwei\r\ndrei");
+  EXPECT_TRUE(pane->IsModified());
+  EXPECT_EQ(Notes(0)->Text, stored) << "stored back only later";
+
+  pane->ClearChanged();
+  open("big");
+  EXPECT_EQ(pane->Editor->Caption(), "Gr\xC3\xBC\xC3\x9F" "e\r\nzwei\r\ndrei") << "too large: nothing loaded";
+  EXPECT_FALSE(pane->IsModified());
+  ASSERT_EQ(harness::Shell().Boxes.size(), 1u);
+  EXPECT_EQ(harness::Shell().Boxes[0].Caption, Lstr(589));
+  EXPECT_EQ(harness::Shell().Boxes[0].Text, "\\DataFlash\\Texts\\big.txt");
+
+  // Another text pane starts in the folder the last file came from.
+  pane = Show(pkEXPLANATION, Text(0));
+  open("a");
+  ASSERT_EQ(folders.size(), 3u);
+  EXPECT_NE(folders[0], "\\DataFlash\\Texts") << "the first starts in the project folder";
+  EXPECT_EQ(folders[1], "\\DataFlash\\Texts");
+  EXPECT_EQ(folders[2], "\\DataFlash\\Texts");
 }
 
 }  // namespace
