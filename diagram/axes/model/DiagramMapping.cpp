@@ -10,7 +10,13 @@ int32_t SaturatedPixel(double P) {
   if (std::isnan(P)) return 0;
   if (P >= PixelLimit) return PixelLimit;
   if (P <= -PixelLimit) return -PixelLimit;
-  return static_cast<int32_t>(RoundHalfEven(P));
+  // Halves to the even pixel, whatever the rounding mode. Within the limit P + 0.5 and its
+  // truncation are exact, and the tie test is rarely taken, so the per-point path stays short.
+  const double up = P + 0.5;
+  auto pixel = static_cast<int32_t>(up);
+  if (up < pixel) --pixel;
+  if (up == pixel && (pixel & 1) != 0) --pixel;
+  return pixel;
 }
 
 TDiagramMapping MappingFor(int32_t Width, int32_t Height, double XMin, double& XMax, double YMin, double YMax,

@@ -1,6 +1,7 @@
 // Values to pixels: the inner 80 %, the equal-scale option and saturation far outside.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
 
@@ -47,6 +48,20 @@ TEST(DiagramMapping, PixelsSaturateFarOutside) {
   EXPECT_EQ(m.XToPixel(-1e300), -PixelLimit);
   EXPECT_EQ(m.YToPixel(std::numeric_limits<double>::infinity()), -PixelLimit);
   EXPECT_EQ(m.XToPixel(std::nan("")), 0);
+}
+
+TEST(DiagramMapping, PixelsRoundHalvesToEvenInEveryRoundingMode) {
+  const struct {
+    double Value;
+    int32_t Pixel;
+  } cases[] = {{2.5, 2},   {3.5, 4},     {-2.5, -2},    {-3.5, -4},   {2.4999999, 2}, {2.5000001, 3},
+               {-2.4, -2}, {-2.6, -3},   {0.5, 0},      {-0.5, 0},    {7, 7},         {-7, -7},
+               {1048575.5, 1048576}, {-1048574.5, -1048574}, {1048575.4, 1048575}};
+  for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    std::fesetround(mode);
+    for (const auto& c : cases) EXPECT_EQ(SaturatedPixel(c.Value), c.Pixel) << c.Value << " in mode " << mode;
+  }
+  std::fesetround(FE_TONEAREST);
 }
 
 TEST(DiagramMapping, RightAxisValuesArePlottedOnTheLeftScale) {
