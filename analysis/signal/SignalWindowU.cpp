@@ -6,7 +6,7 @@
 
 #include "analysis/graphs/model/Scales.h"
 #include "analysis/signal/model/AutoEsprit.h"
-#include "analysis/signal/model/SpectrumTable.h"
+#include "analysis/signal/model/SignalTables.h"
 #include "analysis/window/model/WindowModel.h"
 #include "data/measurement/TimeUnits.h"
 #include "data/measurement/UserBreak.h"
@@ -654,18 +654,18 @@ void TSignalWindow::StartButtonMouseUp() {
 bool TSignalWindow::AddResult() {
   if (!ResultReady || !Process) return false;
   if (ch_addResult->Visible() && ch_addResult->Checked() && !AddColumn(*Table, *Table, true, false)) return false;
-  TSpectrumTableSpec spec;
+  TSpectrumTableLayout layout;
   const int32_t position = std::clamp(li_typelist->ItemIndex() + 1, 1, SignalMethodCount);
-  spec.Name = SignalMethod(position).Name + " " + Table->Column(DataColumn - 1)->Name;
-  spec.FrequencyUnit = LstrPlain(FrequencyText);
-  spec.AmplitudeUnit = LstrPlain(Scale == 1 ? 1031 : 1030);
-  spec.Decimals = DecimalsFromText(id_dd->Text());
-  spec.XMin = DataXMin;
-  spec.XMax = DataXMax;
-  spec.YMin = DataYMin;
-  spec.YMax = DataYMax;
-  spec.Grid = ch_gridvisible->Checked();
-  return AddSpectrumTable(BuildSpectrumTable(spec, *Process));
+  layout.Name = SignalMethod(position).Name + " " + Table->Column(DataColumn - 1)->Name;
+  layout.FrequencyUnit = LstrPlain(FrequencyText);
+  layout.AmplitudeUnit = LstrPlain(Scale == 1 ? 1031 : 1030);
+  layout.Decimals = DecimalsFromText(id_dd->Text());
+  layout.XMin = DataXMin;
+  layout.XMax = DataXMax;
+  layout.YMin = DataYMin;
+  layout.YMax = DataYMax;
+  layout.Grid = ch_gridvisible->Checked();
+  return AddSpectrumTable(BuildSpectrumTable(layout, *Process));
 }
 
 std::unique_ptr<TColumnType> TSignalWindow::CreateResultColumn(TColumnType& Source, bool) {

@@ -9,7 +9,7 @@
 
 #include "analysis/signal/model/AutoEsprit.h"
 #include "analysis/signal/model/SignalMethods.h"
-#include "analysis/signal/model/SpectrumTable.h"
+#include "analysis/signal/model/SignalTables.h"
 #include "analysis/tests/AnalysisFixture.h"
 #include "analysis/window/model/Results.h"
 #include "data/tables/ColumnCollection.h"
@@ -287,8 +287,8 @@ TEST_F(SpectrumTableTest, OwnRowsAndNames) {
   Load(lp, 50);
   ASSERT_TRUE(lp.Calculate(0, 8, 0));
   ASSERT_GT(lp.OutputCount(), sourceRows);
-  TSpectrumTableSpec spec{"Spectrum u", "Hz", "rel.", 5, 0, 50, 0, 1, true};
-  std::unique_ptr<TTable> t = BuildSpectrumTable(spec, lp);
+  TSpectrumTableLayout layout{"Spectrum u", "Hz", "rel.", 5, 0, 50, 0, 1, true};
+  std::unique_ptr<TTable> t = BuildSpectrumTable(layout, lp);
   EXPECT_EQ(t->Name(), "Spectrum u (2)");
   EXPECT_EQ(t->Columns->FixedRows, lp.OutputCount());
   ASSERT_EQ(t->Columns->Count, 2);

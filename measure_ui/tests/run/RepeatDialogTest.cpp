@@ -9,18 +9,11 @@
 #include "platform/ce/Clock.h"
 #include "platform/win/qt/ModalLoop.h"
 #include "shell/tests/dialogs/DialogFixture.h"
+#include "testing/ShownForms.h"
 
 namespace {
 
 class RepeatDialogTest : public DialogTest {};
-
-// The form of a modal loop's window.
-template <class T>
-T* ShownForm(platform::HWND hwnd) {
-  for (int i = 0; i < Screen->FormCount(); ++i)
-    if (auto* form = dynamic_cast<T*>(Screen->Forms(i)); form && form->Handle() == hwnd) return form;
-  return nullptr;
-}
 
 TEST_F(RepeatDialogTest, TheWaitEndsWithOkOnceTheDelayHasPassed) {
   constexpr uint64_t kBeforeWrap = (uint64_t{1} << 32) - 5000;  // in milliseconds

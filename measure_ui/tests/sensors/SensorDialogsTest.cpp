@@ -9,16 +9,9 @@
 #include "measure_ui/sensors/SensorDialogs.h"
 #include "measure_ui/tests/sensors/SensorPaneFixture.h"
 #include "platform/win/qt/ModalLoop.h"
+#include "testing/ShownForms.h"
 
 namespace {
-
-// The form of a modal loop's window.
-template <class T>
-T* ShownForm(platform::HWND hwnd) {
-  for (int i = 0; i < Screen->FormCount(); ++i)
-    if (auto* form = dynamic_cast<T*>(Screen->Forms(i)); form && form->Handle() == hwnd) return form;
-  return nullptr;
-}
 
 class SensorDialogsTest : public SensorPaneTest {
 protected:

@@ -13,15 +13,9 @@
 #include "platform/ce/Clock.h"
 #include "platform/win/qt/DeviceScreen.h"
 #include "platform/win/qt/ModalLoop.h"
+#include "testing/ShownForms.h"
 
 namespace {
-
-template <class T>
-T* ShownForm(platform::HWND hwnd) {
-  for (int i = 0; i < Screen->FormCount(); ++i)
-    if (auto* form = dynamic_cast<T*>(Screen->Forms(i)); form && form->Handle() == hwnd) return form;
-  return nullptr;
-}
 
 class EditDiagPrimTest : public MeasureUiTest {
 protected:

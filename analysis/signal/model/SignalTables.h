@@ -9,7 +9,7 @@ class TColumnType;
 class TProcess;
 class TTable;
 
-struct TSpectrumTableSpec {
+struct TSpectrumTableLayout {
   std::string Name;           // before it is made unique among the activity's tables
   std::string FrequencyUnit;  // the frequency column's unit
   std::string AmplitudeUnit;
@@ -19,7 +19,7 @@ struct TSpectrumTableSpec {
 };
 
 // The frequency and amplitude columns, one row per output point, never linked to a run.
-std::unique_ptr<TTable> BuildSpectrumTable(const TSpectrumTableSpec& Spec, TProcess& Method);
+std::unique_ptr<TTable> BuildSpectrumTable(const TSpectrumTableLayout& Layout, TProcess& Method);
 // Puts the table into the activity's tables and hands it to the main window (a deferred command
 // of kind 5); false when there is no activity (the table is freed).
 bool AddSpectrumTable(std::unique_ptr<TTable> Table);

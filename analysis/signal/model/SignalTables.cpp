@@ -1,4 +1,4 @@
-#include "analysis/signal/model/SpectrumTable.h"
+#include "analysis/signal/model/SignalTables.h"
 
 #include "analysis/signal/model/SignalMethods.h"
 #include "data/activity/ActivityServices.h"
@@ -24,14 +24,14 @@ std::unique_ptr<TChanDescription> ValueListSource() {
 
 }  // namespace
 
-std::unique_ptr<TTable> BuildSpectrumTable(const TSpectrumTableSpec& Spec, TProcess& Method) {
+std::unique_ptr<TTable> BuildSpectrumTable(const TSpectrumTableLayout& Layout, TProcess& Method) {
   const int32_t rows = Method.OutputCount();
   auto columns = std::make_unique<TColumnCollection>(2, 2, rows);
-  auto frequency = std::make_unique<TColumnType>(LstrPlain(1045), Spec.FrequencyUnit, ValueListSource(), 3,
-                                                 Spec.XMin, Spec.XMax, 8, 1, 1, 0, 1, 1, false, false, false, AxisX,
+  auto frequency = std::make_unique<TColumnType>(LstrPlain(1045), Layout.FrequencyUnit, ValueListSource(), 3,
+                                                 Layout.XMin, Layout.XMax, 8, 1, 1, 0, 1, 1, false, false, false, AxisX,
                                                  8, 0);
-  auto amplitude = std::make_unique<TColumnType>(LstrPlain(1029), Spec.AmplitudeUnit, ValueListSource(),
-                                                 Spec.Decimals, Spec.YMin, Spec.YMax, 1, 1, 1, 0, 1, 2, false, false,
+  auto amplitude = std::make_unique<TColumnType>(LstrPlain(1029), Layout.AmplitudeUnit, ValueListSource(),
+                                                 Layout.Decimals, Layout.YMin, Layout.YMax, 1, 1, 1, 0, 1, 2, false, false,
                                                  false, AxisY1, 1, 0);
   frequency->MakeNameUniqueInActivity();
   amplitude->MakeNameUniqueInActivity();
@@ -43,9 +43,9 @@ std::unique_ptr<TTable> BuildSpectrumTable(const TSpectrumTableSpec& Spec, TProc
     f->Values->SetValue(i, ValueStatus::Valid, Method.OutputX.Value(i));
     a->Values->SetValue(i, ValueStatus::Valid, Method.OutputY.Value(i));
   }
-  std::string name = Spec.Name;
+  std::string name = Layout.Name;
   if (TTabDiagColl* tables = ActivityTables()) tables->MakeNameUnique(name, nullptr, true);
-  return std::make_unique<TTable>(name, std::move(columns), true, false, Spec.Grid, false, 2, nullptr);
+  return std::make_unique<TTable>(name, std::move(columns), true, false, Layout.Grid, false, 2, nullptr);
 }
 
 bool AddSpectrumTable(std::unique_ptr<TTable> Table) {
