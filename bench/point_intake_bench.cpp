@@ -102,7 +102,7 @@ void BM_PointIntake(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(plain->RowCount());
   }
-  StopRequested = false;
+  SetStopRequested(false);
   SetCurrentMeasurement(nullptr);
   TActivity::SetCurrent(nullptr);
   state.counters["intake_us_per_row"] = rows ? 1e6 * intake / static_cast<double>(rows) : 0.0;

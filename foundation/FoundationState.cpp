@@ -19,11 +19,7 @@ void ResetFoundationState() {
   // The shell's services and the run flags.
   InstallShellServices({});
   SetMainWindowHandle(0);
-  MeasurementChangeFlag = true;
-  StopRequested = false;
-  QuickRun = false;
   ResetRunFlags();
-  InterfaceNotListed = false;
 
   // Texts, keywords, numbers, settings, files.
   ReleaseLanguageFile();

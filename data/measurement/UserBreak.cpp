@@ -1,6 +1,7 @@
 #include "data/measurement/UserBreak.h"
 
 #include "foundation/services/MainWindowServices.h"
+#include "foundation/services/RunFlags.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 
@@ -15,18 +16,18 @@ void DropQueued(platform::UINT First, platform::UINT Last) {
 }  // namespace
 
 bool UserBreakRequested() {
-  if (!StopRequested) {
+  if (!StopRequested()) {
     if (AsyncKeyDown(VK_ESCAPE)) {
-      StopRequested = true;
-    } else if (QuickRun && PrimaryMouseButtonDown()) {
-      StopRequested = StopOnClick();
+      SetStopRequested(true);
+    } else if (QuickRun() && PrimaryMouseButtonDown()) {
+      SetStopRequested(StopOnClick());
     }
   }
-  return StopRequested;
+  return StopRequested();
 }
 
 void PollMessagesAndBreak() {
-  if (!QuickRun) {
+  if (!QuickRun()) {
     ProcessMessages();
     UserBreakRequested();
     return;

@@ -8,6 +8,7 @@
 #include "data/activity/ActivityServices.h"
 #include "data/operations/GetManualsDlg.h"
 #include "foundation/services/MainWindowServices.h"
+#include "foundation/services/RunFlags.h"
 #include "data/measurement/MeasureColl.h"
 #include "platform/win/Messages.h"
 #include "foundation/conversion/NumberText.h"
@@ -38,8 +39,8 @@ const TBoxPositions* ActivityBox() {
 // The main window leaves the measurement's row notices alone for the life of a scope.
 class TRowNoticesIgnored {
 public:
-  TRowNoticesIgnored() : previous_(MeasurementChangeFlag) { MeasurementChangeFlag = false; }
-  ~TRowNoticesIgnored() { MeasurementChangeFlag = previous_; }
+  TRowNoticesIgnored() : previous_(MeasurementChangeFlag()) { SetMeasurementChangeFlag(false); }
+  ~TRowNoticesIgnored() { SetMeasurementChangeFlag(previous_); }
   TRowNoticesIgnored(const TRowNoticesIgnored&) = delete;
   TRowNoticesIgnored& operator=(const TRowNoticesIgnored&) = delete;
 
@@ -316,7 +317,7 @@ void TTable::SyncSensorColumns() {
 
 bool TTable::SensorsAvailable(std::string& AMissing) {
   AMissing.clear();
-  if (InterfaceNotListed) return true;
+  if (InterfaceNotListed()) return true;
   const TBoxPositions* box = ActivityBox();
   bool available = true;
   std::string missing;

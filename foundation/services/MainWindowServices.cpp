@@ -42,10 +42,6 @@ void RememberChanges(bool Begin) {
   if (services->RememberChanges) services->RememberChanges(Begin);
 }
 
-bool MeasurementChangeFlag = true;
-bool StopRequested = false;
-bool QuickRun = false;
-
 int32_t ChannelIndexByName(const std::string& Name) {
   const auto services = ShellServices();
   return services->ChannelIndexByName ? services->ChannelIndexByName(Name) : -1;
@@ -85,8 +81,6 @@ TObject* ChannelObject(uint8_t Position) {
 
 
 void ColumnLinksResolved(TObject*) {}
-
-bool InterfaceNotListed = false;
 
 void SetScreenCursor(int32_t Cursor) {
   const auto services = ShellServices();

@@ -124,13 +124,6 @@ void SetStatusText(const std::string& Text);
 // installed its services.
 void RememberChanges(bool Begin);
 
-// True normally; while false the main window ignores the measurement's row notices.
-extern bool MeasurementChangeFlag;
-// The run is to stop: set by Escape, the stop button and the driver; cleared when a run starts.
-extern bool StopRequested;
-// The run in progress was started to go quickly, without screen updates.
-extern bool QuickRun;
-
 // The channel number of a channel's display name: 0 for the time channel, the box window's
 // position of a sensor channel; -1 when there is none, and before the main window has installed
 // its services.
@@ -164,10 +157,6 @@ TObject* ChannelObject(uint8_t Position);
 // Called at the end of every resolution of the links between tables; the main window does
 // nothing with it.
 void ColumnLinksResolved(TObject* Collection);
-
-// Set while the main window runs an activity whose interface description is not in the board
-// list of the local settings.
-extern bool InterfaceNotListed;
 
 // The screen cursor (-11 the hourglass). Nothing happens before the shell has installed its
 // services.

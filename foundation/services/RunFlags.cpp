@@ -3,6 +3,10 @@
 namespace {
 
 struct TRunFlags {
+  bool MeasurementChangeFlag = true;
+  bool StopRequested = false;
+  bool QuickRun = false;
+  bool InterfaceNotListed = false;
   bool RunActive = false;
   bool ManualRun = false;
   bool AutoStopRequested = false;
@@ -13,6 +17,14 @@ TRunFlags gFlags;
 
 }  // namespace
 
+bool MeasurementChangeFlag() { return gFlags.MeasurementChangeFlag; }
+void SetMeasurementChangeFlag(bool Value) { gFlags.MeasurementChangeFlag = Value; }
+bool StopRequested() { return gFlags.StopRequested; }
+void SetStopRequested(bool Value) { gFlags.StopRequested = Value; }
+bool QuickRun() { return gFlags.QuickRun; }
+void SetQuickRun(bool Value) { gFlags.QuickRun = Value; }
+bool InterfaceNotListed() { return gFlags.InterfaceNotListed; }
+void SetInterfaceNotListed(bool Value) { gFlags.InterfaceNotListed = Value; }
 bool RunActive() { return gFlags.RunActive; }
 void SetRunActive(bool Value) { gFlags.RunActive = Value; }
 bool ManualRun() { return gFlags.ManualRun; }

@@ -1,6 +1,16 @@
 #pragma once
-// The measurement run's flags beside StopRequested and QuickRun (MainWindowServices.h): written
-// by the run and by the main window, read by every layer. User-interface thread.
+// The measurement run's flags: written by the run and by the main window, read by every layer.
+// User-interface thread.
+
+// True normally; while false the main window ignores the measurement's row notices.
+bool MeasurementChangeFlag();
+void SetMeasurementChangeFlag(bool Value);
+// The run is to stop: set by Escape, the stop button and the driver; cleared when a run starts.
+bool StopRequested();
+void SetStopRequested(bool Value);
+// The run in progress was started to go quickly, without screen updates.
+bool QuickRun();
+void SetQuickRun(bool Value);
 
 // A run is in progress (its loop is running).
 bool RunActive();
@@ -16,6 +26,11 @@ void SetAutoStopRequested(bool Value);
 // when an activity opens or closes.
 bool ResultsUnsaved();
 void SetResultsUnsaved(bool Value);
+
+// Set while the main window runs an activity whose interface description is not in the board
+// list of the local settings.
+bool InterfaceNotListed();
+void SetInterfaceNotListed(bool Value);
 
 // All clear, as at program start.
 void ResetRunFlags();

@@ -17,6 +17,7 @@
 #include "platform/ce/Process.h"
 #include "platform/win/qt/InputState.h"
 #include "data/measurement/UserBreak.h"
+#include "foundation/services/RunFlags.h"
 #include "platform/ce/DevicePaths.h"
 #include "platform/win/qt/DeviceScreen.h"
 #include "shell/startup/ScreenServices.h"
@@ -152,12 +153,12 @@ TEST(ScreenServices, ATapQueuedDuringAQuickRunIsThrownAwayWhenTheRunEnds) {
   auto* target = new Counter(frame.Client());
   target->setGeometry(0, 0, 320, 240);
   frame.show();
-  QuickRun = true;
+  SetQuickRun(true);
   const QPointF at(30, 30);
   QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton,
                                                       Qt::NoModifier));
   PollMessagesAndBreak();  // a quick run's pump leaves Qt's events alone
-  QuickRun = false;
+  SetQuickRun(false);
   FlushInputMessages();
   harness::Settle();
   EXPECT_EQ(target->taps, 0);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/services/MainWindowServices.h"
+#include "foundation/services/RunFlags.h"
 #include "foundation/text/LanguageFile.h"
 #include "foundation/conversion/NumberText.h"
 #include "platform/ce/DebugOutput.h"
@@ -68,7 +69,7 @@ void Stop() {
   if (const auto services = WindowServices(); services->DriverStop) {
     services->DriverStop();
   } else {
-    StopRequested = true;
+    SetStopRequested(true);
   }
 }
 

@@ -341,7 +341,7 @@ void TMainWindow::RemoveInterface() {
   }
   activity->AttachBoxWindow(nullptr);
   activity->BoxFileName.clear();
-  InterfaceNotListed = false;
+  SetInterfaceNotListed(false);
   CreateRunStore(activity, nullptr);
   initcardint();
   RecreateSensorPane();

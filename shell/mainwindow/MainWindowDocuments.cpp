@@ -135,8 +135,8 @@ void TMainWindow::OpenActivity(const std::string& FileName, bool InterfaceFlag) 
   if (measurement) SetCurrentMeasurement(std::move(measurement));
   if ((UserLevel() == 1 || (UserLevel() == 0 && secondLevel_)) && activity->Options.DoubleClickType == 0)
     SetSecondLevel(true);
-  InterfaceNotListed = !activity->BoxFileName.empty() && !FileInterfacesListed(activity->BoxFileName);
-  if (!activity->BoxFileName.empty() && !InterfaceNotListed) {
+  SetInterfaceNotListed(!activity->BoxFileName.empty() && !FileInterfacesListed(activity->BoxFileName));
+  if (!activity->BoxFileName.empty() && !InterfaceNotListed()) {
     BuildingBoxWindow = true;
     std::unique_ptr<TBoxWindow> box;
     try {
@@ -439,7 +439,7 @@ bool TMainWindow::CloseActivity(bool ShowStartScreen, bool AskToSave, const std:
   PreviousMeasurements()->Clear();
   Timer2->SetEnabled(false);
   TActivity::SetCurrent(nullptr);
-  InterfaceNotListed = false;
+  SetInterfaceNotListed(false);
   ResetRun();
   initcardint();
   ComposeTitle("");

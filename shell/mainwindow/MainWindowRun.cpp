@@ -105,7 +105,7 @@ void TMainWindow::WireRunButtons() {
   OnKeyDown = [this, previous](TObject* sender, uint16_t& key, TShiftState shift) {
     if (key == VK_ESCAPE) {
       if (RunActive() || InterfaceStarted()) {
-        StopRequested = true;
+        SetStopRequested(true);
         key = 0;
       } else if (TActivity::Current() && OpenDialogCount() == 0 && runButton->Visible() && runButton->Enabled()) {
         PostDeferredCall([this] { run_->StartRun(); }, 0);

@@ -656,7 +656,7 @@ platform::LRESULT TMainWindow::WndProc(platform::UINT msg, platform::WPARAM wPar
         SetInputPanel(0, true);
         break;
       case TBridgeAction::StopRun:
-        StopRequested = true;
+        SetStopRequested(true);
         break;
       case TBridgeAction::ScheduleClose:
         PostDeferredCall([this] { CloseActivityDeferred(); }, 0);
@@ -697,14 +697,14 @@ platform::LRESULT TMainWindow::WndProc(platform::UINT msg, platform::WPARAM wPar
     case WM_TABLE_DATA_CHANGED: {
       const uint32_t identity = lParam != 0 ? reinterpret_cast<const TTableNotice*>(lParam)->Identity : 0;
       if (changes_ && changes_->Keep(identity)) return 0;
-      if (!MeasurementChangeFlag) return 0;
+      if (!MeasurementChangeFlag()) return 0;
       return BroadcastToPanes(msg, wParam, lParam);
     }
     case WM_PANE_CLOSE_REQUEST:
     case WM_RESERVED_191:
       return 0;
     case WM_MEASUREMENT_ROWS: {
-      if (!MeasurementChangeFlag) return 0;
+      if (!MeasurementChangeFlag()) return 0;
       if (lParam != 0) {
         const TMeasurementRows rows = TMeasurementRowsPayload::Of(lParam);
         eachTable([&](TTable& t) {

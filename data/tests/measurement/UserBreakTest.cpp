@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/services/MainWindowServices.h"
+#include "foundation/services/RunFlags.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 #include "testing/RecordingShell.h"
@@ -53,14 +54,14 @@ TEST_F(UserBreak, EscapeSetsTheStopWishForGood) {
   EXPECT_TRUE(UserBreakRequested());
   escape_ = false;
   EXPECT_TRUE(UserBreakRequested());
-  EXPECT_TRUE(StopRequested);
+  EXPECT_TRUE(StopRequested());
 }
 
 TEST_F(UserBreak, ATapNeverStopsAQuickRunNorCancelsAStop) {
-  QuickRun = true;
+  SetQuickRun(true);
   stylus_ = true;
   EXPECT_FALSE(UserBreakRequested());
-  StopRequested = true;  // the stop button
+  SetStopRequested(true);  // the stop button
   EXPECT_TRUE(UserBreakRequested());
 }
 
@@ -72,12 +73,12 @@ TEST_F(UserBreak, PollingHandlesEverythingAndNoticesEscape) {
   PollMessagesAndBreak();
   EXPECT_EQ(w.Seen, (std::vector<UINT>{WM_PAINT, WM_LBUTTONDOWN}));
   EXPECT_EQ(eventLoopTurns_, 1);
-  EXPECT_TRUE(StopRequested);
+  EXPECT_TRUE(StopRequested());
 }
 
 TEST_F(UserBreak, AQuickRunTakesOnlyCopyDataAndLeavesEscapeToTheCaller) {
   Recorder w;
-  QuickRun = true;
+  SetQuickRun(true);
   escape_ = true;
   PostMessage(w.Handle(), WM_PAINT, 0, 0);
   PostMessage(w.Handle(), WM_LBUTTONDOWN, 0, 0);
@@ -86,7 +87,7 @@ TEST_F(UserBreak, AQuickRunTakesOnlyCopyDataAndLeavesEscapeToTheCaller) {
   PollMessagesAndBreak();
   EXPECT_EQ(w.Seen, std::vector<UINT>{WM_COPYDATA});
   EXPECT_EQ(eventLoopTurns_, 0);
-  EXPECT_FALSE(StopRequested);
+  EXPECT_FALSE(StopRequested());
   EXPECT_TRUE(UserBreakRequested());
 
   // After the run the tap is thrown away; the paint and the second copy-data stay.

@@ -119,7 +119,7 @@ TEST_P(DeleteSelection, KeepsOrRemovesEveryStepthRowOfTheRange) {
   EXPECT_EQ(ChannelValues(Run(), 0), c.Left);
   EXPECT_EQ(Values(*M.Columns, 1, M.Columns->RowCount()), c.Left);
   EXPECT_EQ(Values(*N.Columns, typed, N.Columns->RowCount()), c.Left);
-  EXPECT_TRUE(MeasurementChangeFlag);
+  EXPECT_TRUE(MeasurementChangeFlag());
   std::vector<TSeenNotice> notices;
   for (const TRowRange& r : c.Ranges) notices.push_back(RowsNotice(MeasurementRowsDeleted, r.Start, r.Count));
   if (changes) {
@@ -257,7 +257,7 @@ TEST_F(TableDataTest, SortingMovesWholePointsAndPutsInvalidCellsLast) {
   EXPECT_EQ(Values(*N.Columns, other2, 4), (std::vector<double>{300, 400, 100, 200}));
   EXPECT_EQ(Values(*N.Columns, otherSum, 4), (std::vector<double>{300, 700, 800, 1000}));
   EXPECT_EQ(Cursors, (std::vector<int32_t>{-11, -1}));
-  EXPECT_TRUE(MeasurementChangeFlag);
+  EXPECT_TRUE(MeasurementChangeFlag());
   EXPECT_EQ(Window().Take(), (std::vector<TSeenNotice>{TableNotice(platform::WM_TABLE_DATA_CHANGED, &M),
                                                        TableNotice(platform::WM_TABLE_DATA_CHANGED, &N)}));
 

@@ -169,10 +169,10 @@ TEST_F(TableTest, MissingSensorsAreNamedByLabelOrPosition) {
   Acts.Box.Labels = {{1, "A"}, {3, "C"}};
   EXPECT_FALSE(t.SensorsAvailable(missing));
   EXPECT_EQ(missing, "A,C");
-  InterfaceNotListed = true;
+  SetInterfaceNotListed(true);
   EXPECT_TRUE(t.SensorsAvailable(missing));
   EXPECT_EQ(missing, "");
-  InterfaceNotListed = false;
+  SetInterfaceNotListed(false);
   Connected = {0, 1, 3, 4};
   EXPECT_TRUE(t.SensorsAvailable(missing));
   EXPECT_EQ(missing, "");

@@ -14,6 +14,7 @@
 #include "data/tables/SourceNames.h"
 #include "data/tables/TabDiagColl.h"
 #include "data/tables/Table.h"
+#include "foundation/services/RunFlags.h"
 #include "data/tests/tables/TableFixture.h"
 
 class TablesBox : public TBoxPositions {
@@ -94,7 +95,7 @@ protected:
       case platform::WM_MEASUREMENT_ROWS: {
         const TMeasurementRows& rows = TMeasurementRowsPayload::Of(lParam);
         Notices.push_back(RowsNotice(wParam, rows.First, rows.Second));
-        if (!MeasurementChangeFlag) break;
+        if (!MeasurementChangeFlag()) break;
         for (int32_t t = 0; t < tables_.Count; ++t) {
           TColumnCollection& columns = *tables_.Table(t)->Columns;
           if (columns.FixedRows != -1) continue;

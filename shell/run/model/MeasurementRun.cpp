@@ -303,7 +303,7 @@ void TMeasurementRun::ContinueRun() {
 
 
 void TMeasurementRun::RequestStop() {
-  if (RunActive()) StopRequested = true;
+  if (RunActive()) SetStopRequested(true);
 }
 
 bool TMeasurementRun::InterfaceMeasuring() {
@@ -475,7 +475,7 @@ bool TMeasurementRun::StartTimed(bool NewRun, toptionsrec& O) {
       if (notice) host_.RefreshNotice();
       const bool fired = b ? b->TriggerCondition(state) : true;
       TriggerState = state;
-      if (fired || StopRequested) break;
+      if (fired || StopRequested()) break;
       platform::Sleep(PumpPauseMs);
     }
     if (notice) host_.CloseNotice();
@@ -613,7 +613,7 @@ void TMeasurementRun::RunLoop() {
       host_.PollTick();
     else
       platform::Sleep(100);
-    if (!QuickRun) PointIntake(false);
+    if (!QuickRun()) PointIntake(false);
     PollMessagesAndBreak();
     if (LoopEnds()) return;
   }
@@ -633,14 +633,14 @@ void TMeasurementRun::RunMeasurement(bool Quick, int32_t StartMs) {
   }
   host_.Activate();
   host_.SetLastRowCount(CurrentRowCount());
-  QuickRun = Quick;
+  SetQuickRun(Quick);
   LastNewPointTime = 0.0;
   LastRecoverySave = -1.0;
   PointsAtLastRecovery = 0;
   RecoveryFailed = false;
   ResetMeasurementClock();
   SetRunActive(true);
-  StopRequested = false;
+  SetStopRequested(false);
   SetAutoStopRequested(false);
   // Whatever ends the run, the program is left usable: driver stopped and freed, clock, flags and
   // bar as after a run; an exception then goes on.
@@ -659,7 +659,7 @@ void TMeasurementRun::RunMeasurement(bool Quick, int32_t StartMs) {
     if (TActivity* now = Activity()) now->DelayTillStart = now->OriginalDelayTillStart = 0.0;
     FlushInputMessages();
     SetRunActive(false);
-    StopRequested = false;
+    SetStopRequested(false);
     SetAutoStopRequested(false);
     host_.SetBarMode(1);
   });
@@ -674,13 +674,13 @@ void TMeasurementRun::RunMeasurement(bool Quick, int32_t StartMs) {
       RunLoop();
       StopMeasurement();
       SetAutoStopRequested(false);
-      if (StopRequested || !RepeatNextRun()) break;
+      if (StopRequested() || !RepeatNextRun()) break;
     }
     RepeatOffset = 0.0;
     SeriesOffset = 0.0;
     StopMeasurementClock();
     ended = true;
-    platform::SendMessage(MainWindowHandle(), platform::WM_RUN_ENDED, StopRequested ? 1 : 0, 0);
+    platform::SendMessage(MainWindowHandle(), platform::WM_RUN_ENDED, StopRequested() ? 1 : 0, 0);
     SetStatusText("");
   }
   ended = true;
@@ -696,9 +696,9 @@ void TMeasurementRun::WaitForDelay(const toptionsrec& O) {
       for (uint8_t c = 1; c <= box->box->CounterInputs; ++c) b->ResetCounter(c);
   };
   const auto pumpUntil = [&](auto done) {
-    while (!done() && !DelayDone && !StopRequested) {
+    while (!done() && !DelayDone && !StopRequested()) {
       ProcessMessages();
-      if (done() || DelayDone || StopRequested) break;
+      if (done() || DelayDone || StopRequested()) break;
       platform::Sleep(PumpPauseMs);
     }
   };
@@ -731,7 +731,7 @@ void TMeasurementRun::TakeManualPoint() {
     TScopeExit done([this] { DelayDone = true; });
     WaitForDelay(o);
   }
-  if (!StopRequested) {
+  if (!StopRequested()) {
     TakeRow(false);
     host_.CloseNotice();
     host_.RelayoutBar();

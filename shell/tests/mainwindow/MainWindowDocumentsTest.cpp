@@ -108,7 +108,7 @@ TEST_F(MainWindowDocumentsTest, AnEventBasedActivityWithAnUnlistedDriverOpensWit
   });
   Choose("Demo.qxa");
   EXPECT_TRUE(harness::Shell().Boxes.empty());
-  EXPECT_TRUE(InterfaceNotListed);
+  EXPECT_TRUE(InterfaceNotListed());
   EXPECT_EQ(window_->BoxWindow(), nullptr);
   EXPECT_EQ(TActivity::Current()->Options.Kind, 1);
   EXPECT_EQ(TActivity::Current()->Options.NewFreqUnit, 3);

@@ -254,7 +254,7 @@ TEST_F(MainWindowTest, TableNoticesOfABatchReachThePanesOnceAfterIt) {
   EXPECT_EQ(notices(), 2) << "outside a batch at once";
   EXPECT_THROW(RememberChanges(false), Exception) << "an end without its begin";
 
-  MeasurementChangeFlag = false;
+  SetMeasurementChangeFlag(false);
   SendTableNotice(platform::WM_TABLE_DATA_CHANGED, table);
   platform::SendMessage(window_->Handle(), platform::WM_MEASUREMENT_ROWS, 3, 0);
   EXPECT_EQ(notices(), 2);
@@ -294,7 +294,7 @@ TEST_F(MainWindowTest, TheBridgeStopsARunThenSchedulesTheClose) {
   OpenExampleActivity();
   SetRunActive(true);
   EXPECT_EQ(platform::SendMessage(window_->Handle(), bridge, 0, 0), 1);
-  EXPECT_TRUE(StopRequested);
+  EXPECT_TRUE(StopRequested());
   SetRunActive(false);
   EXPECT_EQ(platform::SendMessage(window_->Handle(), bridge, 0, 0), 2);
   EXPECT_NE(TActivity::Current(), nullptr) << "closed later, not within the message";

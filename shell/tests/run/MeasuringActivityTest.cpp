@@ -219,7 +219,7 @@ TEST_F(MeasuringActivityTest, TheStopButtonEndsTheRunAndTapsOfTheRunAreDropped) 
   EXPECT_GE(rows, 5u);
   EXPECT_LT(rows, static_cast<size_t>(example::MeasuringRows));
   EXPECT_EQ(window_->BarMode(), 1);
-  EXPECT_FALSE(StopRequested);
+  EXPECT_FALSE(StopRequested());
   // Escape when idle starts the next run through a posted call.
   DuringTheRun([&] {
     if (!RunActive()) return true;

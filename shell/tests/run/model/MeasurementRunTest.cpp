@@ -148,7 +148,7 @@ protected:
     EXPECT_FALSE(RunActive());
     EXPECT_FALSE(ManualRun());
     EXPECT_FALSE(InterfaceStarted());
-    EXPECT_FALSE(StopRequested);
+    EXPECT_FALSE(StopRequested());
     EXPECT_FALSE(AutoStopRequested());
     ASSERT_FALSE(host_.Bars.empty());
     EXPECT_EQ(host_.Bars.back(), 1);
@@ -274,11 +274,11 @@ TEST_F(MeasurementRunTest, TheFiftyThousandthRowIsTheLast) {
   SetRunActive(true);
   EXPECT_TRUE(run_.TakeRow(false));
   EXPECT_EQ(m->RowCount(), RunRowLimit);
-  EXPECT_TRUE(StopRequested);
+  EXPECT_TRUE(StopRequested());
   EXPECT_TRUE(run_.TakeRow(false));
   EXPECT_EQ(m->RowCount(), RunRowLimit);
   SetRunActive(false);
-  StopRequested = false;
+  SetStopRequested(false);
 }
 
 TEST_F(MeasurementRunTest, EventsAreCombinedAsUseEventsAsks) {
