@@ -14,6 +14,7 @@
 #include "diagram/graph/model/GraphCursor.h"
 #include "diagram/graph/model/GraphMenuRules.h"
 #include "diagram/graph/model/ViewState.h"
+#include "diagram/scan/LiveCrossDrawing.h"
 #include "panes/table/model/ScanPosition.h"
 #include "shell/panes/model/ScanMark.h"
 #include "foundation/services/RunFlags.h"
@@ -237,6 +238,7 @@ void TGraph::Resized() {
 }
 
 void TGraph::ForgetTable() {
+  LiveCrossAt.reset();
   Table = nullptr;
   Item = nullptr;
   Picture.ForgetTable();
@@ -253,6 +255,8 @@ void TGraph::ForgetTable() {
 }
 
 void TGraph::Redraw() {
+  // The whole pane is painted again; the next tick places the cross in the new picture.
+  LiveCrossAt.reset();
   Picture.PointsDrawn = 0;
   Picture.HistogramEdges.clear();
   Picture.CatchUpRows();
@@ -289,6 +293,7 @@ std::array<const char*, 10> TGraph::AnalysisKeys() const {
 }
 
 void TGraph::DrawNewRows() {
+  EraseLiveCross();
   if (Picture.SensorsMissing || !Table) return;
   const int32_t before = Picture.PointsDrawn;
   if (!Buffer.isNull() && !BufferDirty) {
@@ -299,6 +304,7 @@ void TGraph::DrawNewRows() {
     UpdatePanArrows();
     Invalidate();
   }
+  Tick();
 }
 
 void TGraph::UpdateQuad() {
@@ -341,6 +347,7 @@ void TGraph::Paint() {
   platform::Canvas* c = platform::CanvasFromHandle(canvas->Handle());
   if (!c) return;
   if (!Buffer.isNull()) c->DrawImage(0, 0, Buffer);
+  if (LiveCrossAt) DrawLiveCrossAt(*c, *LiveCrossAt);
   if (ScanCrossShown && DiagramScanMark() && !Picture.SensorsMissing) {
     const TScanView v = ScanViewNow();
     const double y = ScanAt.Kind == ScanTableRow ? v.ToLeft(ScanAt.Y) : ScanAt.Y;

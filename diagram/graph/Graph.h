@@ -9,6 +9,7 @@
 
 #include "diagram/graph/DiagramPicture.h"
 #include "diagram/readout/ShowWindow.h"
+#include "diagram/scan/model/LiveCross.h"
 #include "diagram/scan/model/ScanPick.h"
 #include "panes/table/TableGraphQuad.h"
 #include "platform/win/qt/Cursors.h"
@@ -119,6 +120,16 @@ public:
   // The cursor for the stylus at (X, Y) of the pane, by mode (10.126's rules).
   void UpdateCursor(int X, int Y, TShiftState Shift);
 
+  // The live cross at the current reading of the x and first y source, on the idle tick: drawn
+  // over the buffer's picture while LiveCrossAt is set, repainted only where it was and is.
+  void Tick() override;
+  void DrawLiveCross(double X, double Y, bool OnRight);
+  void EraseLiveCross();
+  std::optional<TLiveCrossPlace> LiveCrossAt;
+  double LiveX = 0, LiveY = 0;
+  // Times the cross was put at a new place (tests count them).
+  int32_t LiveCrossDrawings = 0;
+
   // The zoom rectangle while it is dragged: anchor and moving corner in world values.
   struct TZoomDrag {
     double X1, Y1, X2, Y2;
@@ -148,6 +159,8 @@ private:
   void ReceiveScan(platform::WPARAM Sender, platform::LPARAM Record);
   TScanView ScanViewNow() const;
   void ShowCursorNamed(const std::string& Name);
+  TLiveReadState LiveReadNow() const;
+  void RepaintRect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);
 
   std::unique_ptr<TRealStack> savedZoomStack_;
   TImage* pressedArrow_ = nullptr;

@@ -1,0 +1,78 @@
+// The diagram pane's live cross: on the main window's idle tick, a small red cross at the current
+// reading of the diagram's x and first y source.
+#include <QWidget>
+#include <cmath>
+
+#include "data/measurement/ChanDescription.h"
+#include "data/tables/ColumnCollection.h"
+#include "data/tables/ColumnType.h"
+#include "data/tables/Table.h"
+#include "diagram/graph/Graph.h"
+#include "foundation/services/RunFlags.h"
+#include "interface/boxes/Box.h"
+#include "interface/boxwindow/BoxWindow.h"
+#include "interface/driver/Board.h"
+#include "shell/panes/PaneHost.h"
+
+TLiveReadState TGraph::LiveReadNow() const {
+  TLiveReadState s;
+  s.RunActive = RunActive();
+  const TBoxWindow* window = ActivityBoxWindowOfCurrent();
+  const tbox* box = window ? window->box.get() : nullptr;
+  s.HasBox = box != nullptr;
+  s.BoxCanStandBy = box && box->CanStandBy();
+  s.BoxConnected = window && window->Board() && window->Board()->HasDriver;
+  return s;
+}
+
+void TGraph::Tick() {
+  if (!Table || Picture.SensorsMissing) return;
+  TColumnCollection& cols = *Table->Columns;
+  const TColumnType* x = cols.XColumn();
+  const TColumnType* y = cols.FirstYColumn();
+  if (!x || !y || !x->Source || !y->Source) return;
+  const TLiveReadState s = LiveReadNow();
+  const TBoxWindow* window = ActivityBoxWindowOfCurrent();
+  const tbox* box = window ? window->box.get() : nullptr;
+  auto readable = [&](const TChanDescription& d) {
+    return LiveSourceReadable(d.Kind, d.Number, s, box && box->PositionCanStandBy(d.Number));
+  };
+  if (!readable(*x->Source) || !readable(*y->Source)) return;
+  auto now = [&](const TChanDescription& d) {
+    if (IsTimeChannel(&d) && !s.RunActive && !s.BoxConnected) return 0.0;
+    const TPaneHost* host = PaneHost();
+    return host ? host->ChannelValueNow(&d) : std::nan("");
+  };
+  const double xv = now(*x->Source), yv = now(*y->Source);
+  DrawLiveCross(xv, yv, y->AxisRole == AxisY2);
+}
+
+void TGraph::DrawLiveCross(double X, double Y, bool OnRight) {
+  if (!LiveCrossAllowed(LiveReadNow())) return;
+  const auto place = LiveCrossPlace(Picture.View, Picture.Mapping, X, Y, OnRight, ClientWidth(), ClientHeight());
+  if (!place) {
+    EraseLiveCross();
+    return;
+  }
+  LiveX = X;
+  LiveY = Y;
+  if (LiveCrossAt && *LiveCrossAt == *place) return;
+  EraseLiveCross();
+  LiveCrossAt = place;
+  ++LiveCrossDrawings;
+  const TLiveCrossRect r = LiveCrossRect(*place);
+  RepaintRect(r.Left, r.Top, r.Right, r.Bottom);
+}
+
+void TGraph::EraseLiveCross() {
+  if (!LiveCrossAt) return;
+  const TLiveCrossRect r = LiveCrossRect(*LiveCrossAt);
+  LiveCrossAt.reset();
+  RepaintRect(r.Left, r.Top, r.Right, r.Bottom);
+}
+
+void TGraph::RepaintRect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
+  QWidget* w = Widget();
+  if (!w || !w->isVisible()) return;
+  w->repaint(QRect(Left, Top, Right - Left, Bottom - Top));
+}
