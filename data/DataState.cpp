@@ -15,7 +15,7 @@ void ResetDataState() {
   ClearDataChanged();
   ResetValueLimitWarning();
   SetReadingDurationUnit(0);
-  IdentifierContext = TTableIdentifierContext();
+  ResetIdentifierContext();
   ClearFormulaError();
   InstallDataServices({});
 }

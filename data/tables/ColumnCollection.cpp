@@ -905,10 +905,11 @@ TNameMeaning MeaningOf(TColumnCollection& columns, const std::string& identifier
   bool quoted = false;
   const std::string name = FormulaNameOf(identifier, quoted);
   // The identifier context is the formula check's and stays as it was.
-  TScopedValue<TTableIdentifierContext> context(IdentifierContext, IdentifierContext);
-  IdentifierContext.ContextColumns = &columns;
-  IdentifierContext.AlternativeNames = names;
-  IdentifierContext.WindowFunctionsAllowed = true;
+  TTableIdentifierContext& context = IdentifierContext();
+  TScopedValue<TTableIdentifierContext> kept(context, context);
+  context.ContextColumns = &columns;
+  context.AlternativeNames = names;
+  context.WindowFunctionsAllowed = true;
   int32_t args = 1, columnArgs = 0, optional = -1;
   TNameMeaning meaning;
   meaning.Code = ColumnIdentifierCodeOf(name, quoted, args, columnArgs, optional, CurrentKeywordTexts(), meaning.Kind);

@@ -433,7 +433,7 @@ double TColumnCollection::ValueAtX(int32_t Position, double X, uint8_t& Status) 
 namespace {
 
 void SetContextOf(TColumnCollection& columns, bool windowFunctionsAllowed) {
-  TTableIdentifierContext& context = IdentifierContext;
+  TTableIdentifierContext& context = IdentifierContext();
   TColumnType* x = columns.XColumn();
   context.ContextXIndex = x ? columns.IndexOfPointer(static_cast<TObject*>(x)) : -1;
   context.ContextColumns = &columns;
@@ -444,7 +444,7 @@ void SetContextOf(TColumnCollection& columns, bool windowFunctionsAllowed) {
 
 bool CheckColumnFormula(TColumnCollection& Columns, int32_t Index, const std::string& Text,
                         bool WindowFunctionsAllowed) {
-  TTableIdentifierContext& context = IdentifierContext;
+  TTableIdentifierContext& context = IdentifierContext();
   context.ClearCollected();
   context.AlternativeNames = nullptr;
   SetContextOf(Columns, WindowFunctionsAllowed);
@@ -560,12 +560,13 @@ void TColumnCollection::UpdateFormulaRows() {
 
 bool TColumnCollection::TranslateTexts(const lanTXTtype* FromTexts, const lanTXTtype* ToTexts,
                                        bool WindowFunctionsAllowed, const TStringList* AlternativeNames) {
-  TTableIdentifierContext& context = IdentifierContext;
+  TTableIdentifierContext& context = IdentifierContext();
   SetContextOf(*this, WindowFunctionsAllowed);
   context.AlternativeNames = AlternativeNames;
   struct TReset {
-    ~TReset() { IdentifierContext.AlternativeNames = nullptr; }
-  } reset;
+    TTableIdentifierContext& context;
+    ~TReset() { context.AlternativeNames = nullptr; }
+  } reset{context};
   TStringList names;
   for (int32_t i = 0; i < Count; ++i) names.Add(Column(i)->Name);
   bool changed = false;

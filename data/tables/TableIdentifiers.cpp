@@ -9,7 +9,13 @@
 #include "foundation/conversion/NumberText.h"
 #include "platform/rtl/StringList.h"
 
-TTableIdentifierContext IdentifierContext;
+namespace {
+TTableIdentifierContext gIdentifierContext;
+}  // namespace
+
+TTableIdentifierContext& IdentifierContext() { return gIdentifierContext; }
+
+void ResetIdentifierContext() { gIdentifierContext = TTableIdentifierContext(); }
 
 void TTableIdentifierContext::ClearCollected() {
   CollectedDirect.reset();
@@ -73,7 +79,7 @@ bool WindowCode(uint8_t code) { return code == TableCode::SmoothedDifference || 
 
 // Records the dependencies of a column reference of the given form on column i.
 void CollectForm(uint8_t form, int32_t i) {
-  TTableIdentifierContext& c = IdentifierContext;
+  TTableIdentifierContext& c = IdentifierContext();
   const size_t bit = static_cast<size_t>(i);
   c.CollectedDirect.set(bit);
   if (form == TableCode::ColumnValue && bit < c.CollectedPlainReads.size()) ++c.CollectedPlainReads[bit];
@@ -97,7 +103,7 @@ constexpr std::array<std::pair<int, uint8_t>, 3> PrefixForms{{{108, TableCode::S
 
 // A refused window form answers none and records nothing.
 uint8_t Answer(uint8_t form, int32_t i) {
-  if (WindowCode(form) && !IdentifierContext.WindowFunctionsAllowed) return TableCode::None;
+  if (WindowCode(form) && !IdentifierContext().WindowFunctionsAllowed) return TableCode::None;
   CollectForm(form, i);
   return static_cast<uint8_t>(form + i);
 }
@@ -118,7 +124,7 @@ uint8_t ColumnIdentifierCode(const std::string& AName, int32_t& AArgCount, int32
 
 uint8_t ColumnIdentifierCodeOf(const std::string& AName, bool AQuoted, int32_t& AArgCount, int32_t& AColumnArgs,
                                int32_t& AOptional, const lanTXTtype* ATexts, uint8_t& ANameKind) {
-  TTableIdentifierContext& context = IdentifierContext;
+  TTableIdentifierContext& context = IdentifierContext();
   ANameKind = fnkKeyword;
   AColumnArgs = 0;
   AOptional = -1;
@@ -179,7 +185,7 @@ uint8_t ColumnIdentifierCodeOf(const std::string& AName, bool AQuoted, int32_t& 
 uint8_t ColumnTokenCode(uint8_t ACode, uint8_t AColumnCode) {
   const uint8_t combined = static_cast<uint8_t>((ACode & 0xF8) | (AColumnCode & 7));
   if (ACode < 0x80) return combined;
-  TTableIdentifierContext& c = IdentifierContext;
+  TTableIdentifierContext& c = IdentifierContext();
   const size_t i = AColumnCode & 7;
   // The column argument was named plainly on its way here: the function does not read the row.
   if (c.CollectedPlainReads[i] > 0) --c.CollectedPlainReads[i];

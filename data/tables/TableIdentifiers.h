@@ -61,7 +61,11 @@ struct TTableIdentifierContext {
   TColumnSet CollectedOwnRow() const;
 };
 
-extern TTableIdentifierContext IdentifierContext;
+// The context the callbacks below read: the translator's caller sets it before each run and
+// reads what was collected afterwards. User-interface thread.
+TTableIdentifierContext& IdentifierContext();
+// Back to a fresh context, as at program start.
+void ResetIdentifierContext();
 
 // The identifier callback of table formulas.
 uint8_t ColumnIdentifierCode(const std::string& AName, int32_t& AArgCount, int32_t& AColumnArgs, int32_t& AOptional,

@@ -242,7 +242,7 @@ TEST_F(FormulaColumnsTest, TextsFollowTheLanguage) {
   SetKeywordTexts(std::move(english));
   EXPECT_TRUE(cols.TranslateTexts(Second.get(), CurrentKeywordTexts(), true, &old));
   EXPECT_EQ(cols.Column(f - 1)->Source->Name, "sum(x)");
-  EXPECT_EQ(IdentifierContext.AlternativeNames, nullptr);
+  EXPECT_EQ(IdentifierContext().AlternativeNames, nullptr);
 }
 
 }  // namespace

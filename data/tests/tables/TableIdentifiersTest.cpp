@@ -11,9 +11,9 @@ namespace {
 class TableIdentifiersTest : public TableFixture {
 protected:
   void Use(TColumnCollection& cols, int32_t number = 1) {
-    IdentifierContext = TTableIdentifierContext();
-    IdentifierContext.ContextColumns = &cols;
-    IdentifierContext.ContextColumnNumber = number;
+    ResetIdentifierContext();
+    IdentifierContext().ContextColumns = &cols;
+    IdentifierContext().ContextColumnNumber = number;
   }
   struct TAnswer {
     uint8_t Code;
@@ -60,7 +60,7 @@ TEST_F(TableIdentifiersTest, KeywordsOfTheTableSide) {
   EXPECT_EQ(Ask("nothing").Code, TableCode::None);
 
   // Without window functions the smoothed difference and the filter are refused.
-  IdentifierContext.WindowFunctionsAllowed = false;
+  IdentifierContext().WindowFunctionsAllowed = false;
   const TAnswer refused = Ask("d");
   EXPECT_EQ(refused.Code, TableCode::None);
   EXPECT_EQ(refused.Args, -7);
@@ -83,14 +83,14 @@ TEST_F(TableIdentifiersTest, ColumnsByNameAndByNumber) {
   EXPECT_EQ(a.Code, 0xD1);
   EXPECT_EQ(a.NameKind, fnkColumnByName);
   EXPECT_EQ(a.Args, -7);  // names take no argument list
-  EXPECT_EQ(Members(IdentifierContext.CollectedWindow), (std::vector<size_t>{1}));
+  EXPECT_EQ(Members(IdentifierContext().CollectedWindow), (std::vector<size_t>{1}));
   EXPECT_EQ(Ask("deltax").Code, 0xA1);
   EXPECT_EQ(Ask("SUMx").Code, 0xB1);
   EXPECT_EQ(Ask("X").Code, TableCode::None);  // names count case
-  EXPECT_EQ(Members(IdentifierContext.CollectedPreviousRow), (std::vector<size_t>{1}));
-  EXPECT_EQ(Members(IdentifierContext.CollectedWholeColumn), (std::vector<size_t>{1}));
+  EXPECT_EQ(Members(IdentifierContext().CollectedPreviousRow), (std::vector<size_t>{1}));
+  EXPECT_EQ(Members(IdentifierContext().CollectedWholeColumn), (std::vector<size_t>{1}));
 
-  IdentifierContext.ClearCollected();
+  IdentifierContext().ClearCollected();
   a = Ask("c3");
   EXPECT_EQ(a.Code, 0x92);
   EXPECT_EQ(a.NameKind, fnkColumnByNumber);
@@ -100,16 +100,16 @@ TEST_F(TableIdentifiersTest, ColumnsByNameAndByNumber) {
   EXPECT_EQ(Ask("C9").Code, TableCode::None);
 
   // A sequence column depends on the row count and on its neighbours.
-  IdentifierContext.ClearCollected();
+  IdentifierContext().ClearCollected();
   EXPECT_EQ(Ask("s").Code, 0x93);
-  EXPECT_EQ(Members(IdentifierContext.CollectedPreviousRow), (std::vector<size_t>{3}));
-  EXPECT_EQ(Members(IdentifierContext.CollectedWholeColumn), (std::vector<size_t>{3}));
-  EXPECT_TRUE(IdentifierContext.CollectedRowCount);
+  EXPECT_EQ(Members(IdentifierContext().CollectedPreviousRow), (std::vector<size_t>{3}));
+  EXPECT_EQ(Members(IdentifierContext().CollectedWholeColumn), (std::vector<size_t>{3}));
+  EXPECT_TRUE(IdentifierContext().CollectedRowCount);
 
   // Names to match after a rename.
   TStringList names;
   for (const char* n : {"a", "b", "c", "e"}) names.Add(n);
-  IdentifierContext.AlternativeNames = &names;
+  IdentifierContext().AlternativeNames = &names;
   EXPECT_EQ(Ask("c").Code, 0x92);
   EXPECT_EQ(Ask("x").Code, TableCode::None);
 }
@@ -119,22 +119,22 @@ TEST_F(TableIdentifiersTest, WhatTheFunctionsDependOn) {
   for (int i = 0; i < 4; ++i) Add(cols, Column("c" + std::to_string(i), Source(ChanKind::ValueList)));
   Use(cols, 2);
   Ask("cell");
-  EXPECT_EQ(Members(IdentifierContext.CollectedWholeColumn), (std::vector<size_t>{0, 2, 3}));
-  EXPECT_TRUE(IdentifierContext.CollectedCell);
+  EXPECT_EQ(Members(IdentifierContext().CollectedWholeColumn), (std::vector<size_t>{0, 2, 3}));
+  EXPECT_TRUE(IdentifierContext().CollectedCell);
 
-  IdentifierContext.ClearCollected();
-  IdentifierContext.ContextXIndex = 0;
+  IdentifierContext().ClearCollected();
+  IdentifierContext().ContextXIndex = 0;
   EXPECT_EQ(ColumnTokenCode(0xE8, 0x92), 0xEA);
-  EXPECT_EQ(Members(IdentifierContext.CollectedDirect), (std::vector<size_t>{0, 2}));
-  EXPECT_EQ(Members(IdentifierContext.CollectedWholeColumn), (std::vector<size_t>{0, 2}));
-  IdentifierContext.ClearCollected();
+  EXPECT_EQ(Members(IdentifierContext().CollectedDirect), (std::vector<size_t>{0, 2}));
+  EXPECT_EQ(Members(IdentifierContext().CollectedWholeColumn), (std::vector<size_t>{0, 2}));
+  IdentifierContext().ClearCollected();
   // The filter's points are those of the x column's valid rows, like every process's.
   EXPECT_EQ(ColumnTokenCode(0xE0, 0x93), 0xE3);
-  EXPECT_EQ(Members(IdentifierContext.CollectedWindow), (std::vector<size_t>{3}));
-  EXPECT_EQ(Members(IdentifierContext.CollectedWholeColumn), (std::vector<size_t>{0, 3}));
-  IdentifierContext.ClearCollected();
+  EXPECT_EQ(Members(IdentifierContext().CollectedWindow), (std::vector<size_t>{3}));
+  EXPECT_EQ(Members(IdentifierContext().CollectedWholeColumn), (std::vector<size_t>{0, 3}));
+  IdentifierContext().ClearCollected();
   EXPECT_EQ(ColumnTokenCode(0xA0, 0x91), 0xA1);
-  EXPECT_EQ(Members(IdentifierContext.CollectedPreviousRow), (std::vector<size_t>{1}));
+  EXPECT_EQ(Members(IdentifierContext().CollectedPreviousRow), (std::vector<size_t>{1}));
   EXPECT_EQ(ColumnTokenCode(0x05, 0x93), 0x03);
 }
 
