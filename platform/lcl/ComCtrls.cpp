@@ -16,15 +16,13 @@ TPageControl::TPageControl(TComponent* AOwner)
   bar_->setExpanding(false);
   QObject::connect(bar_, &QTabBar::currentChanged, [this](int tab) {
     if (updating_ || tab < 0) return;
-    try {
+    platform::Guarded([&] {
       const int sheet = bar_->tabData(tab).toInt();
       if (sheet >= 0 && sheet < PageCount() && sheets_[static_cast<size_t>(sheet)] != active_) {
         SetActivePage(sheets_[static_cast<size_t>(sheet)]);
         if (OnChange) OnChange(this);
       }
-    } catch (...) {
-      platform::HandleException(std::current_exception());
-    }
+    });
   });
   bar_->show();
   pages_->show();
@@ -142,15 +140,6 @@ void TTabSheet::SetCaption(const std::string& value) {
 
 namespace {
 
-template <class F>
-void guarded(F&& f) {
-  try {
-    f();
-  } catch (...) {
-    platform::HandleException(std::current_exception());
-  }
-}
-
 constexpr int kNodeRole = Qt::UserRole + 1;
 
 // Draws each row in the colour the tree's item-drawing event chose.
@@ -164,11 +153,7 @@ public:
     if (!node) return;
     TFont font;
     font.SetColor(tree_.Font()->Color());
-    try {
-      tree_.OnCustomDrawItem(&tree_, node, font);
-    } catch (...) {
-      platform::HandleException(std::current_exception());
-    }
+    platform::Guarded([&] { tree_.OnCustomDrawItem(&tree_, node, font); });
     const TColor c = font.Color();
     const QColor color(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
     option->palette.setColor(QPalette::Text, color);
@@ -278,9 +263,9 @@ TTreeView::TTreeView(TComponent* AOwner) : TWinControl(AOwner), tree_(new QTreeW
   auto* filter = new TreePressFilter([this](QPoint p) { lastPress_ = TPoint{p.x(), p.y()}; });
   filter->setParent(tree_);
   tree_->viewport()->installEventFilter(filter);
-  QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, [this] { guarded([this] { DblClick(); }); });
+  QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, [this] { platform::Guarded([this] { DblClick(); }); });
   QObject::connect(tree_, &QWidget::customContextMenuRequested, [this](const QPoint& p) {
-    guarded([&] {
+    platform::Guarded([&] {
       if (OnContextPopup) {
         const QPoint at = tree_->viewport()->mapTo(tree_, p);
         OnContextPopup(this, ClientToScreen(TPoint{at.x(), at.y()}));
@@ -326,5 +311,5 @@ TRect TTreeView::NodeRect(const TTreeNode* Node) const {
 }
 
 void TTreeView::Deleting(TTreeNode* Node) {
-  if (OnDeletion) guarded([&] { OnDeletion(this, Node); });
+  if (OnDeletion) platform::Guarded([&] { OnDeletion(this, Node); });
 }

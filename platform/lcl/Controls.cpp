@@ -29,16 +29,6 @@ TMouseButton buttonOf(Qt::MouseButton button) {
   return button == Qt::RightButton ? mbRight : button == Qt::MiddleButton ? mbMiddle : mbLeft;
 }
 
-// Runs a handler so that its exception goes to the window system's handler, never into Qt.
-template <class F>
-void guarded(F&& f) {
-  try {
-    f();
-  } catch (...) {
-    platform::HandleException(std::current_exception());
-  }
-}
-
 }  // namespace
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
@@ -65,7 +55,7 @@ public:
 
   bool eventFilter(QObject*, QEvent* event) override {
     bool swallow = false;
-    guarded([&] { swallow = Handle(event); });
+    platform::Guarded([&] { swallow = Handle(event); });
     return swallow;
   }
 
@@ -463,7 +453,7 @@ void TWinControl::FontChanged() {
 
 void PaintedWidget::paintEvent(QPaintEvent*) {
   platform::Canvas device(this);
-  guarded([&] { paint_(device); });
+  platform::Guarded([&] { paint_(device); });
 }
 
 TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), canvas_(std::make_unique<TCanvas>()) {

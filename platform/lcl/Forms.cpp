@@ -146,18 +146,17 @@ bool TCustomForm::CloseModal() {
     bool& flag;
     ~Done() { flag = false; }
   } done{closing_};
-  try {
-    if (!CloseQuery()) return false;
+  // A handler that throws leaves the form open; its fault is reported.
+  bool closed = false;
+  platform::Guarded([&] {
+    if (!CloseQuery()) return;
     TCloseAction action = caHide;
     DoClose(action);
-    if (action == caNone) return false;
+    if (action == caNone) return;
     if (action == caFree) Release();
-    return true;
-  } catch (...) {
-    // The form stays open; the handler's fault is reported.
-    platform::HandleException(std::current_exception());
-    return false;
-  }
+    closed = true;
+  });
+  return closed;
 }
 
 bool TCustomForm::IsShortCut(uint16_t key, TShiftState shift) {

@@ -3,7 +3,6 @@
 #include <QHeaderView>
 
 #include <algorithm>
-#include <exception>
 
 #include "platform/win/ExceptionRouting.h"
 
@@ -25,13 +24,7 @@ TStringGrid::TStringGrid(TComponent* AOwner) : TWinControl(AOwner), table_(new Q
   table_->setColumnCount(5);
   table_->setRowCount(5);
   // Taps land on the table's viewport, which the control's own filter does not see.
-  QObject::connect(table_, &QTableWidget::cellDoubleClicked, [this] {
-    try {
-      DblClick();
-    } catch (...) {
-      platform::HandleException(std::current_exception());
-    }
-  });
+  QObject::connect(table_, &QTableWidget::cellDoubleClicked, [this] { platform::Guarded([&] { DblClick(); }); });
   SetBounds(0, 0, 320, 120);
   TWinControl::SetColor(clWindow);
 }

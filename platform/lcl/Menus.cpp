@@ -59,13 +59,7 @@ void fill(QMenu& menu, TMenuItem& parent) {
     action->setEnabled(item->Enabled());
     action->setCheckable(item->Checked());
     action->setChecked(item->Checked());
-    QObject::connect(action, &QAction::triggered, [item] {
-      try {
-        item->Click();
-      } catch (...) {
-        platform::HandleException(std::current_exception());
-      }
-    });
+    QObject::connect(action, &QAction::triggered, [item] { platform::Guarded([&] { item->Click(); }); });
   }
 }
 

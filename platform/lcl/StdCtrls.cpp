@@ -16,15 +16,6 @@
 
 namespace {
 
-template <class F>
-void guarded(F&& f) {
-  try {
-    f();
-  } catch (...) {
-    platform::HandleException(std::current_exception());
-  }
-}
-
 Qt::Alignment qtAlignment(TAlignment a) {
   return a == taCenter ? Qt::AlignHCenter : a == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
 }
@@ -145,7 +136,7 @@ void TStaticText::SetAlignment(TAlignment value) {
 TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner), edit_(new QLineEdit) {
   SetWidget(edit_);
   TabStop = true;
-  QObject::connect(edit_, &QLineEdit::textChanged, [this] { guarded([this] { Change(); }); });
+  QObject::connect(edit_, &QLineEdit::textChanged, [this] { platform::Guarded([this] { Change(); }); });
   SetBounds(0, 0, 80, 21);
   TWinControl::SetColor(clWindow);
 }
@@ -154,7 +145,7 @@ TCustomEdit::TCustomEdit(TComponent* AOwner, MultiLine) : TWinControl(AOwner), m
   SetWidget(memo_);
   TabStop = true;
   memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  QObject::connect(memo_, &QPlainTextEdit::textChanged, [this] { guarded([this] { Change(); }); });
+  QObject::connect(memo_, &QPlainTextEdit::textChanged, [this] { platform::Guarded([this] { Change(); }); });
   SetBounds(0, 0, 185, 89);
   TWinControl::SetColor(clWindow);
 }
@@ -322,7 +313,7 @@ TButtonControl::TButtonControl(TComponent* AOwner, QAbstractButton* button) : TW
   SetWidget(button_);
   TabStop = true;
   QObject::connect(button_, &QAbstractButton::clicked, [this] {
-    if (OnClick) guarded([this] { OnClick(this); });
+    if (OnClick) platform::Guarded([this] { OnClick(this); });
   });
   SetBounds(0, 0, 97, 17);
 }
@@ -345,7 +336,7 @@ TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner, new QRad
 TButton::TButton(TComponent* AOwner) : TWinControl(AOwner), button_(new QPushButton) {
   SetWidget(button_);
   TabStop = true;
-  QObject::connect(button_, &QPushButton::clicked, [this] { guarded([this] { Click(); }); });
+  QObject::connect(button_, &QPushButton::clicked, [this] { platform::Guarded([this] { Click(); }); });
   SetBounds(0, 0, 75, 25);
 }
 
@@ -404,10 +395,10 @@ TComboBox::TComboBox(TComponent* AOwner)
   combo_->setEditable(true);
   combo_->setInsertPolicy(QComboBox::NoInsert);
   QObject::connect(combo_, &QComboBox::currentTextChanged, [this] {
-    if (!changing_ && OnChange) guarded([this] { OnChange(this); });
+    if (!changing_ && OnChange) platform::Guarded([this] { OnChange(this); });
   });
   QObject::connect(combo_, &QComboBox::activated, [this] {
-    if (OnSelect) guarded([this] { OnSelect(this); });
+    if (OnSelect) platform::Guarded([this] { OnSelect(this); });
   });
   SetBounds(0, 0, 100, 21);
   canvas_->Font()->Assign(*Font());
@@ -460,7 +451,7 @@ void TComboBox::PaintItem(QPainter& Painter, const QRect& Rect, int32_t Index, T
   {
     platform::Canvas device(&image);
     canvas_->Attach(&device);
-    guarded([&] { OnDrawItem(this, Index, TRect{0, 0, Rect.width(), Rect.height()}, State); });
+    platform::Guarded([&] { OnDrawItem(this, Index, TRect{0, 0, Rect.width(), Rect.height()}, State); });
     canvas_->Detach();
   }
   Painter.drawImage(Rect.topLeft(), image);
@@ -524,7 +515,7 @@ protected:
     const QPoint p = owner_.list_->viewport()->mapTo(owner_.list_, e->position().toPoint());
     const TMouseButton button =
         e->button() == Qt::RightButton ? mbRight : e->button() == Qt::MiddleButton ? mbMiddle : mbLeft;
-    guarded([&] { owner_.MouseDown(button, ShiftStateOf(e->modifiers(), e->buttons()), p.x(), p.y()); });
+    platform::Guarded([&] { owner_.MouseDown(button, ShiftStateOf(e->modifiers(), e->buttons()), p.x(), p.y()); });
     return true;
   }
 
@@ -542,9 +533,9 @@ TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner), list_(new QListWid
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // Taps land on the list's viewport, which the control's own filter does not see.
   QObject::connect(list_, &QListWidget::itemClicked, [this] {
-    if (OnClick) guarded([this] { OnClick(this); });
+    if (OnClick) platform::Guarded([this] { OnClick(this); });
   });
-  QObject::connect(list_, &QListWidget::itemDoubleClicked, [this] { guarded([this] { DblClick(); }); });
+  QObject::connect(list_, &QListWidget::itemDoubleClicked, [this] { platform::Guarded([this] { DblClick(); }); });
   SetBounds(0, 0, 121, 97);
   TWinControl::SetColor(clWindow);
 }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -14,5 +15,18 @@ void HandleException(std::exception_ptr exception) noexcept;
 
 // The text of an exception for a report: its message, or a note that it had none.
 std::string ExceptionText(std::exception_ptr exception);
+
+// Runs f where no exception may pass (a Qt slot, a paint event, a message dispatch): what it
+// throws goes to HandleException. Whether f returned normally.
+template <class F>
+bool Guarded(F&& f) noexcept {
+  try {
+    std::forward<F>(f)();
+    return true;
+  } catch (...) {
+    HandleException(std::current_exception());
+    return false;
+  }
+}
 
 }  // namespace platform

@@ -232,11 +232,7 @@ std::size_t DispatchQueuedMessages() {
   for (;;) {
     MSG m;
     if (!peek(m, 0, 0, 0, PM_REMOVE, last)) break;
-    try {
-      DispatchMessage(m);
-    } catch (...) {
-      HandleException(std::current_exception());
-    }
+    Guarded([&] { DispatchMessage(m); });
     ++count;
   }
   return count;

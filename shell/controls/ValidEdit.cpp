@@ -72,13 +72,7 @@ tValidEdit::tValidEdit(TComponent* AOwner) : TEdit(AOwner) {
   edit->installEventFilter(filter);
   // The signals of a user's edit come in this order: the edit, the text, then the selection;
   // so the state before the edit is still here when the edit is judged.
-  QObject::connect(edit, &QLineEdit::textEdited, [this] {
-    try {
-      UserEdited();
-    } catch (...) {
-      platform::HandleException(std::current_exception());
-    }
-  });
+  QObject::connect(edit, &QLineEdit::textEdited, [this] { platform::Guarded([&] { UserEdited(); }); });
   QObject::connect(edit, &QLineEdit::textChanged, [this, edit] { shown_ = edit->text().toStdString(); });
   auto selection = [this, edit] {
     if (restoring_) return;

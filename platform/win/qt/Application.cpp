@@ -53,12 +53,9 @@ KestoApplication::KestoApplication(int& argc, char** argv) : QApplication(argc, 
 KestoApplication::~KestoApplication() { RemoveMessagePump(); }
 
 bool KestoApplication::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (...) {
-    HandleException(std::current_exception());
-    return false;
-  }
+  bool handled = false;
+  Guarded([&] { handled = QApplication::notify(receiver, event); });
+  return handled;
 }
 
 void InstallMessagePump() {

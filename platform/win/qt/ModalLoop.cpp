@@ -51,13 +51,7 @@ int RunModalLoop(HWND hwnd) {
     eventLoop.exit();
   });
   if (std::function<void(HWND)> script = std::exchange(nextScript(), {})) {
-    QTimer::singleShot(0, &eventLoop, [script, hwnd] {
-      try {
-        script(hwnd);
-      } catch (...) {
-        HandleException(std::current_exception());
-      }
-    });
+    QTimer::singleShot(0, &eventLoop, [script, hwnd] { Guarded([&] { script(hwnd); }); });
   }
   while (!loop.ended) {
     if (!IsWindow(hwnd) || watched.isNull()) break;
