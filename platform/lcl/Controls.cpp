@@ -464,13 +464,7 @@ TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), canvas_
 TGraphicControl::~TGraphicControl() = default;
 
 void TGraphicControl::PaintWidget(platform::Canvas& device) {
-  canvas_->Font()->Assign(*Font());
-  canvas_->Attach(&device);
-  struct Detach {
-    TCanvas* canvas;
-    ~Detach() { canvas->Detach(); }
-  } detach{canvas_.get()};
-  Paint();
+  canvas_->PaintOn(device, *Font(), [this] { Paint(); });
 }
 
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), canvas_(std::make_unique<TCanvas>()) {
@@ -486,11 +480,5 @@ void TCustomControl::Paint() {
 }
 
 void TCustomControl::PaintWidget(platform::Canvas& device) {
-  canvas_->Font()->Assign(*Font());
-  canvas_->Attach(&device);
-  struct Detach {
-    TCanvas* canvas;
-    ~Detach() { canvas->Detach(); }
-  } detach{canvas_.get()};
-  Paint();
+  canvas_->PaintOn(device, *Font(), [this] { Paint(); });
 }

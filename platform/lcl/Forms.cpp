@@ -236,13 +236,7 @@ void TCustomForm::Paint() {
 
 void TCustomForm::PaintSurface(platform::Canvas& device) {
   device.FillRect(QRect(0, 0, surface_->width(), surface_->height()), ColorToRGB(Color()));
-  canvas_->Font()->Assign(*Font());
-  canvas_->Attach(&device);
-  struct Detach {
-    TCanvas* canvas;
-    ~Detach() { canvas->Detach(); }
-  } detach{canvas_.get()};
-  Paint();
+  canvas_->PaintOn(device, *Font(), [this] { Paint(); });
 }
 
 platform::LRESULT TCustomForm::WndProc(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/Canvas.h"
@@ -147,6 +148,18 @@ public:
   // Control painting: the device is the control's until Detach.
   void Attach(platform::Canvas* canvas);
   void Detach();
+  // A control's paint: the control's font, then paint on the device, which is the canvas's until
+  // paint returns or throws.
+  template <class F>
+  void PaintOn(platform::Canvas& device, const TFont& font, F&& paint) {
+    font_->Assign(font);
+    Attach(&device);
+    struct Detached {
+      TCanvas* canvas;
+      ~Detached() { canvas->Detach(); }
+    } detached{this};
+    std::forward<F>(paint)();
+  }
   // A bitmap's canvas opens its device on demand.
   std::function<platform::Canvas*()> OpenDevice;
 

@@ -165,6 +165,32 @@ TEST_F(ControlsTest, TapsClickAndAThrowingHandlerIsReported) {
   platform::InstallWinServices(*previous);
 }
 
+TEST_F(ControlsTest, PaintHandlersDrawInTheControlsFontAndAThrowingOneLeavesTheCanvasFree) {
+  std::vector<std::string> reported;
+  const auto previous = platform::WinServices();
+  platform::ChangeWinServices([&](platform::TWinServices& services) {
+    services.Exceptions = [&](std::exception_ptr e) { reported.push_back(platform::ExceptionText(e)); };
+  });
+  auto* box = new TPaintBox(form);
+  box->SetParent(form);
+  box->SetBounds(10, 10, 40, 30);
+  box->Font()->SetSize(-17);
+  form->Font()->SetSize(-13);
+  std::vector<std::string> seen;
+  auto paint = [&](TCanvas* canvas, TFont* font, const std::string& fault) {
+    seen.push_back(std::to_string(canvas->Font()->Height()) + (canvas->Attached() ? " on" : " off"));
+    if (font->Height() == canvas->Font()->Height()) throw std::runtime_error(fault);
+  };
+  box->OnPaint = [&](TObject*) { paint(box->Canvas(), box->Font(), "box failed"); };
+  form->OnPaint = [&](TObject*) { paint(form->Canvas(), form->Font(), "form failed"); };
+  form->Widget()->grab();  // the form first, then the box on it
+  EXPECT_EQ(seen, (std::vector<std::string>{"-13 on", "-17 on"}));
+  EXPECT_EQ(reported, (std::vector<std::string>{"form failed", "box failed"}));
+  EXPECT_FALSE(box->Canvas()->Attached());
+  EXPECT_FALSE(form->Canvas()->Attached());
+  platform::InstallWinServices(*previous);
+}
+
 TEST_F(ControlsTest, AnEditsKeyHandlersMaySwallowOrChangeWhatIsTyped) {
   auto* edit = new TEdit(form);
   edit->SetParent(form);
