@@ -60,6 +60,10 @@ void TMeterValueElement::Save(tBinaryConfigFile& AFile, const std::string& ASect
   AFile.WriteByte("NewTimeUnit", DurationUnit);
 }
 
+std::string TMeterValueElement::LoadedName(tBinaryConfigFile& AFile, const std::string& ASection) {
+  return AFile.ReadString(ASection, "Name", MissingElementName);
+}
+
 void TMeterValueElement::LoadCommon(tBinaryConfigFile& AFile, const std::string& ASection) {
   Quantity = AFile.ReadString(ASection, "Quantity", "");
   Units = AFile.ReadString(ASection, "Units", "");
@@ -107,13 +111,10 @@ void TMeterValueElement::LoadCommon(tBinaryConfigFile& AFile, const std::string&
   Loaded = true;
 }
 
-std::unique_ptr<TValueElement> TValueElement::Load(tBinaryConfigFile& AFile, const std::string& ASection) {
-  std::unique_ptr<TValueElement> e(new TValueElement(AFile.ReadString(ASection, "Name", MissingElementName)));
-  e->LoadCommon(AFile, ASection);
-  const int64_t digits = int64_t{e->Decimals} + 2;
-  e->Digits = AFile.ReadInteger(ASection, "Digits", static_cast<int32_t>(std::min<int64_t>(digits, INT32_MAX)));
-  e->ScientificNotation = AFile.ReadBool(ASection, "ScientificNotation", false);
-  return e;
+void TValueElement::LoadOwn(tBinaryConfigFile& AFile, const std::string& ASection) {
+  const int64_t digits = int64_t{Decimals} + 2;
+  Digits = AFile.ReadInteger(ASection, "Digits", static_cast<int32_t>(std::min<int64_t>(digits, INT32_MAX)));
+  ScientificNotation = AFile.ReadBool(ASection, "ScientificNotation", false);
 }
 
 void TValueElement::Save(tBinaryConfigFile& AFile, const std::string& ASection) const {
@@ -122,12 +123,10 @@ void TValueElement::Save(tBinaryConfigFile& AFile, const std::string& ASection) 
   AFile.WriteBool("ScientificNotation", ScientificNotation);
 }
 
-std::unique_ptr<TMeterElement> TMeterElement::Load(tBinaryConfigFile& AFile, const std::string& ASection) {
-  std::unique_ptr<TMeterElement> e(new TMeterElement(AFile.ReadString(ASection, "Name", MissingElementName)));
-  e->LoadCommon(AFile, ASection);
+void TMeterElement::LoadOwn(tBinaryConfigFile& AFile, const std::string& ASection) {
   // Older files hold the range in the element's time unit.
-  const TChanDescription* s = e->Source();
-  const double perSecond = ColumnTimeUnitFactor(e->DurationUnit);
+  const TChanDescription* s = Source();
+  const double perSecond = ColumnTimeUnitFactor(DurationUnit);
   auto fromOlder = [&](double m) {
     if (IsTimeChannel(s)) return m * ActivityTimeUnitFactor(ActivityTimeUnitInForce()) / perSecond;
     if (s && s->Kind == ChanKind::TimeInterval) return m / perSecond;
@@ -135,24 +134,23 @@ std::unique_ptr<TMeterElement> TMeterElement::Load(tBinaryConfigFile& AFile, con
   };
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const double minimum = AFile.ReadFloat(ASection, "NewMinimum", kNaN);
-  e->Minimum = !std::isnan(minimum) ? minimum : fromOlder(AFile.ReadFloat(ASection, "Minimum", 0.0));
+  Minimum = !std::isnan(minimum) ? minimum : fromOlder(AFile.ReadFloat(ASection, "Minimum", 0.0));
   const double maximum = AFile.ReadFloat(ASection, "NewMaximum", kNaN);
   if (!std::isnan(maximum)) {
-    e->Maximum = maximum;
+    Maximum = maximum;
   } else {
     const double older = AFile.ReadFloat(ASection, "Maximum", kNaN);
-    e->Maximum = std::isnan(older) ? e->Minimum + 10 : fromOlder(older);
+    Maximum = std::isnan(older) ? Minimum + 10 : fromOlder(older);
   }
   auto colour = [&](const char* key, const char* alphaKey, TColor fallback) {
     const auto value = static_cast<TColor>(AFile.ReadInteger(ASection, key, AsInteger(fallback)));
     return ColorWithAlpha(value, AFile.ReadByte(ASection, alphaKey, 255));
   };
-  e->FillColor = colour("FillColor", "FillAlpha", e->BackgroundColor);
-  e->PointerColor = colour("PointerColor", "PointerAlpha", 0x0000FF);
-  e->EmptyColor = colour("EmptyColor", "EmptyAlpha", 0xFFFFFF);
-  e->Display = static_cast<uint8_t>(AFile.ReadInteger(ASection, "Display", 3) & 0xFF);
-  e->ShowScale = AFile.ReadBool(ASection, "ShowScale", true);
-  return e;
+  FillColor = colour("FillColor", "FillAlpha", BackgroundColor);
+  PointerColor = colour("PointerColor", "PointerAlpha", 0x0000FF);
+  EmptyColor = colour("EmptyColor", "EmptyAlpha", 0xFFFFFF);
+  Display = static_cast<uint8_t>(AFile.ReadInteger(ASection, "Display", 3) & 0xFF);
+  ShowScale = AFile.ReadBool(ASection, "ShowScale", true);
 }
 
 void TMeterElement::Save(tBinaryConfigFile& AFile, const std::string& ASection) const {

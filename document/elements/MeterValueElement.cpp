@@ -291,24 +291,6 @@ void TMeterValueElement::NotifyChanged() { SendElementNotice(0, this); }
 
 // --- TValueElement --------------------------------------------------------------------------
 
-std::unique_ptr<TValueElement> TValueElement::Create(const std::string& AName) {
-  std::unique_ptr<TValueElement> e(new TValueElement(AName));
-  e->SetDefaults();
-  return e;
-}
-
-std::unique_ptr<TValueElement> TValueElement::CreateFor(const TChanDescription* ASource) {
-  std::unique_ptr<TValueElement> e(new TValueElement(NameFor(OwnerTable(), ASource)));
-  e->BindSource(ASource);
-  e->SetDefaults();
-  return e;
-}
-
-TFAT* TValueElement::OwnerTable() {
-  TCurrentActivity* activity = CurrentDocumentActivity();
-  return activity ? activity->ValueElementTable() : nullptr;
-}
-
 std::string TValueElement::UnitText() const {
   if (!IsTimeSource(Source())) return Units;
   if (DurationUnit != 0) return TimeUnitText(DurationUnit);
@@ -386,24 +368,6 @@ TBoxParts TValueElement::RefreshFromSource(uint32_t AFlags, bool ARefit, bool AR
 }
 
 // --- TMeterElement --------------------------------------------------------------------------
-
-std::unique_ptr<TMeterElement> TMeterElement::Create(const std::string& AName) {
-  std::unique_ptr<TMeterElement> e(new TMeterElement(AName));
-  e->SetDefaults();
-  return e;
-}
-
-std::unique_ptr<TMeterElement> TMeterElement::CreateFor(const TChanDescription* ASource) {
-  std::unique_ptr<TMeterElement> e(new TMeterElement(NameFor(OwnerTable(), ASource)));
-  e->BindSource(ASource);
-  e->SetDefaults();
-  return e;
-}
-
-TFAT* TMeterElement::OwnerTable() {
-  TCurrentActivity* activity = CurrentDocumentActivity();
-  return activity ? activity->MeterElementTable() : nullptr;
-}
 
 double TMeterElement::ToDisplayUnit(double AValue) const {
   const TChanDescription* s = Source();

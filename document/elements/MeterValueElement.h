@@ -15,6 +15,7 @@
 
 #include "data/tables/FAT.h"
 #include "data/tables/ColumnType.h"
+#include "document/current/CurrentActivity.h"
 #include "document/elements/BoxFitting.h"
 #include "foundation/services/Palette.h"
 #include "foundation/text/Fonts.h"
@@ -145,6 +146,8 @@ protected:
   void BindSource(const TChanDescription* ASource);
   // The default name of a source, free in the table.
   static std::string NameFor(TFAT* AOwner, const TChanDescription* ASource);
+  // The name in a file's section ("???" where none).
+  static std::string LoadedName(tBinaryConfigFile& AFile, const std::string& ASection);
   // Reads the items every element has, the time unit included.
   void LoadCommon(tBinaryConfigFile& AFile, const std::string& ASection);
   // Quantity and unit of a refresh; AFromZero: a time channel shown without a time unit takes
@@ -161,22 +164,50 @@ private:
   std::unique_ptr<TChanDescription> connection_;
 };
 
-class TValueElement final : public TMeterValueElement {
+// The factories and the table of the element class E: E names its table in the current activity
+// (Table) and reads the items of its own from a file's section (LoadOwn).
+template <class E>
+class TMeterValueElementOf : public TMeterValueElement {
 public:
   // A named element without source, with the defaults.
-  static std::unique_ptr<TValueElement> Create(const std::string& AName);
+  static std::unique_ptr<E> Create(const std::string& AName) { return Made(AName, nullptr); }
   // A connected element for a copy of ASource, named after it (unique in the current activity's
   // table), with the defaults read from the source.
-  static std::unique_ptr<TValueElement> CreateFor(const TChanDescription* ASource);
+  static std::unique_ptr<E> CreateFor(const TChanDescription* ASource) {
+    return Made(NameFor(OwnerTable(), ASource), ASource);
+  }
   // The element of a file's section, exactly as saved.
-  static std::unique_ptr<TValueElement> Load(tBinaryConfigFile& AFile, const std::string& ASection);
-  // The current activity's value table; nil without an activity.
-  static TFAT* OwnerTable();
+  static std::unique_ptr<E> Load(tBinaryConfigFile& AFile, const std::string& ASection) {
+    std::unique_ptr<E> e(new E(LoadedName(AFile, ASection)));
+    e->LoadCommon(AFile, ASection);
+    e->LoadOwn(AFile, ASection);
+    return e;
+  }
+  // The current activity's table of these elements; nil without an activity.
+  static TFAT* OwnerTable() {
+    const TCurrentActivity* activity = CurrentDocumentActivity();
+    return activity ? (activity->*E::Table)() : nullptr;
+  }
 
+  TFAT* OwnerCollection() const override { return OwnerTable(); }
+
+protected:
+  explicit TMeterValueElementOf(const std::string& AName) : TMeterValueElement(AName) {}
+
+private:
+  static std::unique_ptr<E> Made(const std::string& AName, const TChanDescription* ASource) {
+    std::unique_ptr<E> e(new E(AName));
+    if (ASource) e->BindSource(ASource);
+    e->SetDefaults();
+    return e;
+  }
+};
+
+class TValueElement final : public TMeterValueElementOf<TValueElement> {
+public:
   int32_t Digits = 4;
   bool ScientificNotation = false;
 
-  TFAT* OwnerCollection() const override { return OwnerTable(); }
   int32_t DigitCount() const override { return Digits; }
   std::string UnitText() const override;
   bool IsScientific() const override { return ScientificNotation; }
@@ -186,19 +217,16 @@ public:
   TBoxParts RefreshFromSource(uint32_t AFlags, bool ARefit, bool ARenameFlag) override;
 
 private:
-  using TMeterValueElement::TMeterValueElement;
+  friend TMeterValueElementOf<TValueElement>;
+  static constexpr auto Table = &TCurrentActivity::ValueElementTable;
+  using TMeterValueElementOf::TMeterValueElementOf;
+  void LoadOwn(tBinaryConfigFile& AFile, const std::string& ASection);
   // A sensor of the box that shows no scientific notation.
   bool SensorWithoutScientific() const;
 };
 
-class TMeterElement final : public TMeterValueElement {
+class TMeterElement final : public TMeterValueElementOf<TMeterElement> {
 public:
-  static std::unique_ptr<TMeterElement> Create(const std::string& AName);
-  static std::unique_ptr<TMeterElement> CreateFor(const TChanDescription* ASource);
-  static std::unique_ptr<TMeterElement> Load(tBinaryConfigFile& AFile, const std::string& ASection);
-  // The current activity's meter table; nil without an activity.
-  static TFAT* OwnerTable();
-
   // In the units of the source: for the time channel the activity's time unit, for the time
   // interval seconds.
   double Maximum = 10.0;
@@ -214,7 +242,6 @@ public:
   // Stores X given in the display unit; marks the element modified when the minimum changes.
   void SetMinimumFromDisplayUnit(double X);
 
-  TFAT* OwnerCollection() const override { return OwnerTable(); }
   int32_t DigitCount() const override;
   bool NeedsSign() const override { return MinimumInDisplayUnit() < 0; }
   std::string UnitText() const override;
@@ -226,7 +253,10 @@ public:
   TBoxParts RefreshFromSource(uint32_t AFlags, bool ARefit, bool ARenameFlag) override;
 
 private:
-  using TMeterValueElement::TMeterValueElement;
+  friend TMeterValueElementOf<TMeterElement>;
+  static constexpr auto Table = &TCurrentActivity::MeterElementTable;
+  using TMeterValueElementOf::TMeterValueElementOf;
+  void LoadOwn(tBinaryConfigFile& AFile, const std::string& ASection);
   // A stored value of the range in the display unit.
   double ToDisplayUnit(double AValue) const;
 };

@@ -54,35 +54,3 @@ void TMeterValueFat::LoadElements(tBinaryConfigFile& AFile) {
     InsertObject(ElementLoader(AFile, section));
   }
 }
-
-TValueFat::TValueFat() {
-  SectionName = "ValueElement";
-  ElementClass = [](const TChanDescription* Source) -> std::unique_ptr<TFatElementWithDefaults> {
-    return TValueElement::CreateFor(Source);
-  };
-  ElementLoader = [](tBinaryConfigFile& File, const std::string& Section) -> std::unique_ptr<TMeterValueElement> {
-    return TValueElement::Load(File, Section);
-  };
-}
-
-std::unique_ptr<TValueFat> TValueFat::Load(tBinaryConfigFile& AFile) {
-  auto table = std::make_unique<TValueFat>();
-  table->LoadElements(AFile);
-  return table;
-}
-
-TMeterFat::TMeterFat() {
-  SectionName = "MeterElement";
-  ElementClass = [](const TChanDescription* Source) -> std::unique_ptr<TFatElementWithDefaults> {
-    return TMeterElement::CreateFor(Source);
-  };
-  ElementLoader = [](tBinaryConfigFile& File, const std::string& Section) -> std::unique_ptr<TMeterValueElement> {
-    return TMeterElement::Load(File, Section);
-  };
-}
-
-std::unique_ptr<TMeterFat> TMeterFat::Load(tBinaryConfigFile& AFile) {
-  auto table = std::make_unique<TMeterFat>();
-  table->LoadElements(AFile);
-  return table;
-}

@@ -36,14 +36,35 @@ protected:
   TMeterValueFat();
 };
 
-class TValueFat final : public TMeterValueFat {
+// The table of the element class E, saved in sections named ASection; TTable is the table's own
+// class.
+template <class TTable, class E>
+class TMeterValueFatOf : public TMeterValueFat {
 public:
-  TValueFat();
-  static std::unique_ptr<TValueFat> Load(tBinaryConfigFile& AFile);
+  static std::unique_ptr<TTable> Load(tBinaryConfigFile& AFile) {
+    auto table = std::make_unique<TTable>();
+    table->LoadElements(AFile);
+    return table;
+  }
+
+protected:
+  explicit TMeterValueFatOf(const char* ASection) {
+    SectionName = ASection;
+    ElementClass = [](const TChanDescription* Source) -> std::unique_ptr<TFatElementWithDefaults> {
+      return E::CreateFor(Source);
+    };
+    ElementLoader = [](tBinaryConfigFile& File, const std::string& Section) -> std::unique_ptr<TMeterValueElement> {
+      return E::Load(File, Section);
+    };
+  }
 };
 
-class TMeterFat final : public TMeterValueFat {
+class TValueFat final : public TMeterValueFatOf<TValueFat, TValueElement> {
 public:
-  TMeterFat();
-  static std::unique_ptr<TMeterFat> Load(tBinaryConfigFile& AFile);
+  TValueFat() : TMeterValueFatOf("ValueElement") {}
+};
+
+class TMeterFat final : public TMeterValueFatOf<TMeterFat, TMeterElement> {
+public:
+  TMeterFat() : TMeterValueFatOf("MeterElement") {}
 };
