@@ -12,8 +12,7 @@
 #include "platform/lcl/ExtCtrls.h"
 #include "platform/lcl/Forms.h"
 #include "platform/lcl/StdCtrls.h"
-#include "platform/win/ExceptionRouting.h"
-#include "platform/win/WinServices.h"
+#include "platform/lcl/tests/ReportedExceptions.h"
 #include "platform/lcl/tests/ShownFormTest.h"
 #include "testing/ScreenHarness.h"
 
@@ -144,11 +143,7 @@ TEST_F(ControlsTest, AlignedChildrenShareTheClientAreaAndFollowTheParentsFont) {
 }
 
 TEST_F(ControlsTest, TapsClickAndAThrowingHandlerIsReported) {
-  std::vector<std::string> reported;
-  const auto previous = platform::WinServices();
-  platform::ChangeWinServices([&](platform::TWinServices& services) {
-    services.Exceptions = [&](std::exception_ptr e) { reported.push_back(platform::ExceptionText(e)); };
-  });
+  ReportedExceptions reported;
   auto* panel = new TPanel(form);
   panel->SetParent(form);
   panel->SetBounds(10, 10, 100, 50);
@@ -161,16 +156,11 @@ TEST_F(ControlsTest, TapsClickAndAThrowingHandlerIsReported) {
   harness::Press({50, 30});
   harness::Release({200, 200});  // released outside: no click
   EXPECT_EQ(clicks, 2);
-  EXPECT_EQ(reported, std::vector<std::string>{"click failed"});
-  platform::InstallWinServices(*previous);
+  EXPECT_EQ(reported.Texts, std::vector<std::string>{"click failed"});
 }
 
 TEST_F(ControlsTest, PaintHandlersDrawInTheControlsFontAndAThrowingOneLeavesTheCanvasFree) {
-  std::vector<std::string> reported;
-  const auto previous = platform::WinServices();
-  platform::ChangeWinServices([&](platform::TWinServices& services) {
-    services.Exceptions = [&](std::exception_ptr e) { reported.push_back(platform::ExceptionText(e)); };
-  });
+  ReportedExceptions reported;
   auto* box = new TPaintBox(form);
   box->SetParent(form);
   box->SetBounds(10, 10, 40, 30);
@@ -185,10 +175,9 @@ TEST_F(ControlsTest, PaintHandlersDrawInTheControlsFontAndAThrowingOneLeavesTheC
   form->OnPaint = [&](TObject*) { paint(form->Canvas(), form->Font(), "form failed"); };
   form->Widget()->grab();  // the form first, then the box on it
   EXPECT_EQ(seen, (std::vector<std::string>{"-13 on", "-17 on"}));
-  EXPECT_EQ(reported, (std::vector<std::string>{"form failed", "box failed"}));
+  EXPECT_EQ(reported.Texts, (std::vector<std::string>{"form failed", "box failed"}));
   EXPECT_FALSE(box->Canvas()->Attached());
   EXPECT_FALSE(form->Canvas()->Attached());
-  platform::InstallWinServices(*previous);
 }
 
 TEST_F(ControlsTest, AnEditsKeyHandlersMaySwallowOrChangeWhatIsTyped) {
