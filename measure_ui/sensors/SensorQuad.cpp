@@ -93,35 +93,11 @@ void TTouchPopup::Released(TControl& Control, TMouseButton Button, int X, int Y)
   if (Button == mbRight && Open) Open(Control, Control.ClientToScreen(TPoint{X, Y}));
 }
 
-void TmyPanel::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  TPanel::MouseDown(button, shift, x, y);
-  Touch.Pressed(*this, button, x, y);
-}
-void TmyPanel::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  TPanel::MouseUp(button, shift, x, y);
-  Touch.Released(*this, button, x, y);
-}
-void TmyPanel::DblClick() {
-  if (Parent()) Parent()->DblClick();
-}
-
-void TmyLabel::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  TLabel::MouseDown(button, shift, x, y);
-  Touch.Pressed(*this, button, x, y);
-}
-void TmyLabel::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  TLabel::MouseUp(button, shift, x, y);
-  Touch.Released(*this, button, x, y);
-}
-void TmyLabel::DblClick() {
-  if (Parent()) Parent()->DblClick();
-}
-
 // ---- tile -----------------------------------------------------------------------------------
 
 TSensorWindow::TSensorWindow(TSensorQuad* AOwner, int32_t AIndex, std::vector<int32_t> AGroup, TColor AValueColor,
                              TColor ATitleColor, TColor ATitleTextColor, TBoxWindow*)
-    : TPanel(AOwner),
+    : TTouchControl(AOwner),
       Index(AIndex),
       Group(std::move(AGroup)),
       ValueColor(AValueColor),
@@ -366,16 +342,6 @@ void TSensorWindow::ActionButtonClick() {
   if (!box) return;
   for (int32_t p : Group) box->FreeSensorWindowAt(p);
   pane_->CheckAllSensors();
-}
-
-void TSensorWindow::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  TPanel::MouseDown(button, shift, x, y);
-  Touch.Pressed(*this, button, x, y);
-}
-
-void TSensorWindow::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  TPanel::MouseUp(button, shift, x, y);
-  Touch.Released(*this, button, x, y);
 }
 
 // ---- pane -----------------------------------------------------------------------------------

@@ -37,27 +37,45 @@ private:
   std::unique_ptr<QTimer> timer_;
 };
 
-// The title bar of a tile.
-class TmyPanel : public TPanel {
+// A control of class B whose presses also go to its touch pop-up.
+template <class B>
+class TTouchControl : public B {
 public:
-  using TPanel::TPanel;
+  using B::B;
   TTouchPopup Touch;
-  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
-  void DblClick() override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override {
+    B::MouseDown(button, shift, x, y);
+    Touch.Pressed(*this, button, x, y);
+  }
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override {
+    B::MouseUp(button, shift, x, y);
+    Touch.Released(*this, button, x, y);
+  }
+};
+
+// A control on a tile: its double click is the tile's.
+template <class B>
+class TTileControl : public TTouchControl<B> {
+public:
+  using TTouchControl<B>::TTouchControl;
+  void DblClick() override {
+    if (this->Parent()) this->Parent()->DblClick();
+  }
+};
+
+// The title bar of a tile.
+class TmyPanel : public TTileControl<TPanel> {
+public:
+  using TTileControl::TTileControl;
 };
 
 // The message label of a tile.
-class TmyLabel : public TLabel {
+class TmyLabel : public TTileControl<TLabel> {
 public:
-  using TLabel::TLabel;
-  TTouchPopup Touch;
-  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
-  void DblClick() override;
+  using TTileControl::TTileControl;
 };
 
-class TSensorWindow : public TPanel {
+class TSensorWindow : public TTouchControl<TPanel> {
 public:
   TSensorWindow(TSensorQuad* AOwner, int32_t AIndex, std::vector<int32_t> AGroup, TColor AValueColor,
                 TColor ATitleColor, TColor ATitleTextColor, TBoxWindow* ABoxWindow);
@@ -70,7 +88,6 @@ public:
   TmyLabel* MessageLabel;
   TButton* ActionButton;
   bool MessageBelowTitle = false;
-  TTouchPopup Touch;
 
   // The value lines of the last check and their width templates.
   int32_t LineCount = 0;
@@ -92,8 +109,6 @@ public:
 
   void Paint() override;
   void Resized() override;
-  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
 private:
   // The facts of the group's positions, as the box window answers now.

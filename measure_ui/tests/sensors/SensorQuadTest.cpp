@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QTest>
 
 #include "foundation/services/RunFlags.h"
 #include "foundation/text/LanguageFile.h"
@@ -162,6 +163,35 @@ TEST_F(SensorQuadTest, ThePopUpFollowsTheSensorUnderTheTouchAndIsRefusedDuringAR
   SetRunActive(true);
   EXPECT_EQ(Popup(pane, tile, TPoint{20, 50}), std::vector<std::string>{"(no menu)"});
   SetRunActive(false);
+}
+
+TEST_F(SensorQuadTest, ARightClickOrALongPressOnATileItsTitleOrItsMessageOpensTheMenuAndADoubleTapIsTheTiles) {
+  TBoxWindow* box = OpenActivity();
+  ASSERT_NE(box, nullptr);
+  TSensorQuad* pane = MakePane(box);
+  (void)Painted(pane);
+  TSensorWindow* tile = pane->Tiles[1];
+  std::vector<TControl*> opened;
+  const auto press = [&](TControl* control, TMouseButton button, int holdMilliseconds) {
+    pane->ContextMenuHandled = false;
+    TKestoGeneralPanel::ScriptNextPopup([&, control](TPopupMenu&) {
+      opened.push_back(control);
+      return std::string();
+    });
+    control->MouseDown(button, 0, 5, 5);
+    if (holdMilliseconds > 0) QTest::qWait(holdMilliseconds);
+    control->MouseUp(button, 0, 5, 5);
+    TKestoGeneralPanel::ResetPopupScript();
+  };
+  const std::vector<TControl*> controls{tile, tile->TitleBar, tile->MessageLabel};
+  for (TControl* control : controls) press(control, mbRight, 0);
+  EXPECT_EQ(opened, controls) << "a right click on each";
+  opened.clear();
+  press(tile->MessageLabel, mbLeft, 0);
+  press(tile->TitleBar, mbLeft, TKestoGeneralPanel::LongPressMilliseconds + 200);
+  EXPECT_EQ(opened, std::vector<TControl*>{tile->TitleBar}) << "only the press held long";
+  tile->MessageLabel->DblClick();
+  EXPECT_EQ(pane->SelectedTile, tile->Index) << "the label's double tap selects its tile";
 }
 
 TEST_F(SensorQuadTest, TheMainWindowMakesTheSensorPaneForItsSlot) {
