@@ -613,7 +613,12 @@ void TMeasurementRun::RunLoop() {
       host_.PollTick();
     else
       platform::Sleep(100);
-    if (!QuickRun()) PointIntake(false);
+    if (!QuickRun())
+      PointIntake(false);
+    else if (TBoxWindow* now = Box(); now && now->Board())
+      // A driver without a thread of its own reads its samples, and finds its end, only when
+      // asked for its count; the rows are taken when the run stops.
+      (void)now->Board()->NumberOfMeasured();
     PollMessagesAndBreak();
     if (LoopEnds()) return;
   }

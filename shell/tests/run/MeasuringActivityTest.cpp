@@ -27,6 +27,8 @@
 #include "shell/mainwindow/MainWindowU.h"
 #include "shell/run/model/MeasurementRun.h"
 #include "shell/tests/mainwindow/MainWindowFixture.h"
+#include "shell/tests/run/RunWatchdog.h"
+#include "shell/tests/run/WatchingPane.h"
 
 // The box window after the activity file, kept apart from the measurement's header.
 std::unique_ptr<TActivityBoxWindow> OpenMeasuringBoxWindow(const std::string& ActivityFile);
@@ -43,6 +45,9 @@ const std::string kActivity = "\\DataFlash\\QXA Kesto Projects\\EN\\First steps\
 class MeasuringActivityTest : public MainWindowTest {
 protected:
   void SetUp() override {
+    // A run that does not end fails the program instead of blocking it.
+    watchdog_ = std::make_unique<RunWatchdog>(std::chrono::seconds(120),
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     MainWindowTest::SetUp();
     const fs::path image(KESTO_DEVICE_DIR);
     if (!fs::exists(image / "AppFlash/KestoCE/BexilCE.so")) GTEST_SKIP() << "the device image holds no BexilCE.so";
@@ -76,6 +81,7 @@ protected:
     ::unsetenv("KESTO_PROGRAM_FOLDER");
     ::unsetenv("KESTO_CLOCK_RATE");
     MainWindowTest::TearDown();
+    watchdog_.reset();
   }
 
   // The measuring activity open with its box window on the driver, as the program opens it.
@@ -135,6 +141,7 @@ protected:
   }
 
   std::function<bool()> each_;
+  std::unique_ptr<RunWatchdog> watchdog_;
 };
 
 // The wait between repeats, answering as the user would.
@@ -331,6 +338,54 @@ TEST_F(MeasuringActivityTest, ATriggeredRunWaitsWithItsNoticeAndKeepsTheHalfSeco
   EXPECT_GE(times[0], -0.5 - 0.13);
   for (size_t r = 1; r < times.size(); ++r) EXPECT_GT(times[r], times[r - 1]) << r;
   EXPECT_LE(times.back(), example::MeasuringSeconds);
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST_F(MeasuringActivityTest, AQuickRunEndsWithItsDriverAndShowsItsRowsOnlyAtItsEnd) {
+  struct TUpdate {
+    bool Running;
+    int32_t Rows;
+    uint8_t Bar;
+  };
+  std::vector<TUpdate> updates;
+  WatchTablePanes([&](TWatchingPane& pane) {
+    pane.OnUpdate = [&] {
+      tMeasureColl* m = CurrentMeasurement();
+      updates.push_back({RunActive(), m && m->Count > 0 ? m->RowCount() : 0, window_->BarMode()});
+    };
+  });
+  TActivity* activity = OpenMeasuring();
+  ASSERT_NE(activity, nullptr);
+  window_->CreateActivityPanes("");
+  activity->Options.AlwaysQuickly = 1;
+  updates.clear();
+  bool pumped = false;
+  DuringTheRun([&] {
+    pumped = pumped || InterfaceStarted();
+    return RunActive();
+  });
+  window_->runButton->Click();
+  EXPECT_FALSE(pumped) << "a quick run takes nothing but copy-data messages from the queue";
+  const size_t rows = Column(0).size();
+  EXPECT_GE(rows, 40u);
+  EXPECT_GT(Column(0).back(), example::MeasuringSeconds - 0.25);
+  // The table pane is updated once while the run is on: at its end, with every row, in mode 4.
+  std::vector<TUpdate> running;
+  for (const TUpdate& u : updates)
+    if (u.Running) running.push_back(u);
+  ASSERT_EQ(running.size(), 1u);
+  EXPECT_EQ(running[0].Rows, static_cast<int32_t>(rows));
+  EXPECT_EQ(running[0].Bar, 4);
+  EXPECT_EQ(activity->Tables->Table(0)->Columns->RowCount(), static_cast<int32_t>(rows));
+  EXPECT_EQ(window_->BarMode(), 1);
+  EXPECT_FALSE(RunActive());
+  EXPECT_FALSE(InterfaceStarted());
+  EXPECT_EQ(RelayedToPanes(platform::WM_RUN_ENDED), 1);
+  harness::Settle();
 }
 
 }  // namespace
