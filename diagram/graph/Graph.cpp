@@ -15,6 +15,7 @@
 #include "diagram/graph/model/GraphMenuRules.h"
 #include "diagram/graph/model/ViewState.h"
 #include "diagram/scan/LiveCrossDrawing.h"
+#include "diagram/scan/model/TableScanRows.h"
 #include "panes/table/model/ScanPosition.h"
 #include "shell/panes/model/ScanMark.h"
 #include "foundation/services/RunFlags.h"
@@ -60,26 +61,6 @@ TTable* ResolveTable(TObject* Item) {
     if (auto* element = dynamic_cast<TFatElementWithDefaults*>(Item)) found = element->Connection();
   return found ? dynamic_cast<TTable*>(tables->FindOrAddForChannel(found, true, nullptr)) : nullptr;
 }
-
-// The diagram's x column and first y column, read fresh.
-class GraphScanRows : public TScanRows {
-public:
-  explicit GraphScanRows(TTable* T) : t_(T) {}
-  int32_t RowCount() override { return t_ ? t_->Columns->RowCount() : 0; }
-  TScanCell X(int32_t Row) override { return Cell(t_ ? t_->Columns->XColumn() : nullptr, Row); }
-  TScanCell Y(int32_t Row) override { return Cell(t_ ? t_->Columns->FirstYColumn() : nullptr, Row); }
-
-private:
-  TScanCell Cell(TColumnType* C, int32_t Row) {
-    if (!C) return {};
-    TColumnCollection& cols = *t_->Columns;
-    uint8_t status = 0;
-    const double v = cols.Value(cols.IndexOfPointer(static_cast<TObject*>(C)) + 1, Row, status, CurrentMeasurement(), -1,
-                                CurrentTimeBase);
-    return {status == ValueStatus::Valid && std::isfinite(v), v};
-  }
-  TTable* t_;
-};
 
 }  // namespace
 
@@ -399,6 +380,11 @@ void TGraph::UpdateCaption() {
   ReadOut->ChangeState(0, 0);
 }
 
+void TGraph::RefreshPane() {
+  if (DiagramScanMark()) StopScanning();
+  UpdateCaption();
+}
+
 std::string TGraph::ViewState() const {
   TViewStateInput in;
   if (const tOWLcollection* descs = Picture.LineDescs())
@@ -609,7 +595,7 @@ void TGraph::StartScanning() {
 
 void TGraph::ScanStep(int32_t Step, bool Clamp) {
   if (!Table) return;
-  GraphScanRows rows(Table);
+  TTableScanRows rows(Table);
   if (const auto p = ::ScanStep(rows, ScanViewNow(), ScanAt, Step, Clamp)) SendScan(*p);
 }
 
@@ -635,7 +621,7 @@ void TGraph::ReceiveScan(platform::WPARAM Sender, platform::LPARAM Record) {
   if (DiagramScanMark()) ReadOut->ChangeState(ReadOutColumns, 0);
   const TScanPosition& r = TScanPositionPayload::Of(Record);
   TScanPoint p{r.Kind, r.Row, r.X, r.Y, r.YMissing};
-  GraphScanRows rows(Table);
+  TTableScanRows rows(Table);
   if (r.Kind == ScanTableRow || Sender != static_cast<platform::WPARAM>(Handle())) {
     if (r.Kind == ScanTableRow) {
       // A row whose x is not valid in this table shows no cross here.
@@ -718,7 +704,7 @@ void TGraph::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button != mbLeft || !Table || Picture.SensorsMissing || !Picture.HasValidData()) return;
   const double x = ClampedX(X), y = ClampedY(Y);
   if (DiagramScanMark() && !(Shift & ssShift) && !ZoomArmed) {
-    GraphScanRows rows(Table);
+    TTableScanRows rows(Table);
     if (const auto p = PickRowAt(rows, ScanViewNow(), x, y, (Shift & ssCtrl) != 0, (Shift & ssAlt) != 0, ScanAt))
       SendScan(*p);
     return;
@@ -735,7 +721,7 @@ void TGraph::MouseMove(TShiftState Shift, int X, int Y) {
     // Scanning follows the stylus while it is down.
     if (DiagramScanMark() && !(Shift & ssShift) && (Shift & ssLeft) && Table && !Picture.SensorsMissing &&
         Picture.HasValidData() && X >= 0 && Y >= 0 && X < ClientWidth() && Y < ClientHeight()) {
-      GraphScanRows rows(Table);
+      TTableScanRows rows(Table);
       if (const auto p = PickRowAt(rows, ScanViewNow(), ClampedX(X), ClampedY(Y), (Shift & ssCtrl) != 0,
                                    KeyHeld(VkMenu), ScanAt))
         SendScan(*p);
@@ -802,6 +788,12 @@ platform::LRESULT TGraph::WndProc(platform::UINT Msg, platform::WPARAM WParam, p
         Invalidate();
       }
       return 0;
+    case WM_RUN_ENDED: {
+      // The base's step, then the whole pane again.
+      const LRESULT result = TTableGraphQuad::WndProc(Msg, WParam, LParam);
+      Invalidate();
+      return result;
+    }
     case WM_EARLIER_RUNS_CHANGED:
       ReadOut->ChangeState(0, 0);
       return 0;

@@ -71,6 +71,8 @@ public:
   void BuildPopupMenu() override;
   bool UpdatePopupMenu() override;
   void UpdateCaption() override;
+  // After the interface was connected again: the modes end, then the caption's steps.
+  void RefreshPane() override;
   // The table and diagram pane base's questions.
   int32_t CurrentColumn(bool ForAnalysis) override;
   tOWLcollection* GetLineDescs() override;
