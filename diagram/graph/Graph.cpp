@@ -1,5 +1,6 @@
 #include "diagram/graph/Graph.h"
 
+#include <QWidget>
 #include <cmath>
 
 #include "data/activity/ActivityServices.h"
@@ -128,6 +129,8 @@ void TGraph::SetUp() {
   ScanCursor = platform::LoadCursor("ScanCursor");
   ZoomCursor = platform::LoadCursor("KestoZoomCursor");
   PredictCursor = platform::LoadCursor("PredictCursor");
+  // Moves of a hovering stylus reach the pane too: the sketch's rubber line follows them.
+  Widget()->setMouseTracking(true);
   auto arrow = [this](TImage*& Box, const char* Name, TArrowPicture Picture) {
     Box = new TImage(this);
     Box->SetName(Name);
@@ -312,6 +315,7 @@ void TGraph::UpdateQuad() {
 
 void TGraph::DataChanged() {
   Redraw();
+  StopSketching();
   Picture.RecomputeDataRanges();
 }
 
@@ -344,6 +348,7 @@ void TGraph::Paint() {
       }
     }
   }
+  if (!Picture.SensorsMissing) PaintSketch(*c);
   if (ZoomDrag && !Picture.SensorsMissing) {
     // The zoom rectangle, inverted: from the anchor's pixel to the corner's, both included.
     const TDiagramMapping& m = Picture.Mapping;
@@ -373,6 +378,7 @@ void TGraph::UpdateCaption() {
   SensorsMissing = Picture.SensorsMissing;
   MissingSensorsText = Picture.MissingSensorsText;
   SetTexts();
+  if (Picture.SensorsMissing || !Table->Columns->FirstYColumn()) StopSketching();
   Picture.ShowGrid = Table->Grid;
   RefreshRanges((LastChangeFlags & 4) != 0);
   Picture.RecomputeDataRanges();
@@ -401,6 +407,7 @@ std::string TGraph::ViewState() const {
   in.Grid = Picture.ShowGrid ? 1 : 0;
   in.Y2Scale = Picture.View.Link.Scale;
   in.Y2Offset = Picture.View.Link.Offset;
+  for (const TSketchPoint& p : Sketch.AllPoints()) in.Sketch.emplace_back(p.X, p.Y);
   TStringList lines;
   WriteViewState(in, lines);
   return lines.Text();
@@ -529,6 +536,10 @@ void TGraph::BuildPopupMenu() {
                  {}},
                 {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                  nullptr, &CopyColumnItem});
+  BindMenuItems(PaneMenu->Items(), {"Stoppredicting1", "Predict1", "ExportPrediction1", "Eraseprediction1"},
+                {[this](TObject* s) { PredictClick(s); }, [this](TObject* s) { PredictClick(s); },
+                 [this](TObject* s) { ExportPredictionClick(s); }, [this](TObject* s) { ErasePredictionClick(s); }},
+                {nullptr, nullptr, &ExportItem, nullptr});
 }
 
 bool TGraph::UpdatePopupMenu() {
@@ -536,6 +547,8 @@ bool TGraph::UpdatePopupMenu() {
   CancelZoomDrag();
   if (!PaneMenu) return false;
   TGraphMenuState s;
+  s.Sketching = Sketching;
+  s.SketchHasPoints = Sketch.Points.PointCount() > 0;
   s.Zoomed = Picture.View.Zoomed();
   s.Scanning = DiagramScanMark();
   s.RowsDrawn = Picture.PointsDrawn > 0;
@@ -554,9 +567,8 @@ bool TGraph::UpdatePopupMenu() {
       if (!state.Enabled) item->SetEnabled(false);
     }
   FillCopyColumnItem();
-  // The sketch is not offered.
-  for (const char* name : {"Predict1", "ExportPrediction1", "Eraseprediction1", "PlayColumnAsWav1"})
-    if (TMenuItem* item = FindMenuItem(PaneMenu->Items(), name)) item->SetVisible(false);
+  FillExportItem();
+  if (TMenuItem* item = FindMenuItem(PaneMenu->Items(), "PlayColumnAsWav1")) item->SetVisible(false);
   // The analysis items and the playback follow the base's rules.
   return TTableGraphQuad::UpdatePopupMenu();
 }
@@ -651,14 +663,16 @@ void TGraph::KeyDown(uint16_t& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
-  if (Key == 13 && DiagramScanMark()) {
-    StopScanning();
+  if (Key == 13 && (DiagramScanMark() || Sketching)) {
+    if (DiagramScanMark()) StopScanning();
+    StopSketching();
     Key = 0;
     return;
   }
   if (Key == VkShift && Table && Picture.HasValidData()) {
     TGraphCursorState s;
     s.Scanning = DiagramScanMark();
+    s.Sketching = Sketching;
     ShowCursorNamed(GraphCursorAfterShift(s, true));
   }
   TTableGraphQuad::KeyDown(Key, Shift);
@@ -670,6 +684,7 @@ void TGraph::KeyUp(uint16_t& Key, TShiftState Shift) {
     s.Scanning = DiagramScanMark();
     s.ZoomArmed = ZoomArmed;
     s.Shift = (Shift & ssShift) != 0;
+    s.Sketching = Sketching;
     ShowCursorNamed(GraphCursorAfterShift(s, false));
   }
   TTableGraphQuad::KeyUp(Key, Shift);
@@ -709,6 +724,10 @@ void TGraph::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
       SendScan(*p);
     return;
   }
+  if (Sketching) {
+    AddSketchPoint(x, y);
+    return;
+  }
   ZoomArmed = false;
   ZoomDrag = TZoomDrag{x, y, x, y};
   platform::SetCapture(Handle());
@@ -725,6 +744,8 @@ void TGraph::MouseMove(TShiftState Shift, int X, int Y) {
       if (const auto p = PickRowAt(rows, ScanViewNow(), ClampedX(X), ClampedY(Y), (Shift & ssCtrl) != 0,
                                    KeyHeld(VkMenu), ScanAt))
         SendScan(*p);
+    } else if (Sketching && Table && !Picture.SensorsMissing && !DiagramScanMark()) {
+      SketchMove((Shift & ssLeft) != 0, ClampedX(X), ClampedY(Y));
     }
     return;
   }
@@ -766,6 +787,7 @@ void TGraph::UpdateCursor(int X, int Y, TShiftState Shift) {
       s.OverPanArrow = true;
   s.Scanning = DiagramScanMark();
   s.ZoomArmed = ZoomArmed;
+  s.Sketching = Sketching;
   s.Shift = (Shift & ssShift) != 0 || KeyHeld(VkShift);
   s.Ctrl = (Shift & ssCtrl) != 0 || KeyHeld(VkControl);
   s.PrimaryDown = platform::PrimaryButtonDown();

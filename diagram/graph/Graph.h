@@ -11,6 +11,7 @@
 #include "diagram/readout/ShowWindow.h"
 #include "diagram/scan/model/LiveCross.h"
 #include "diagram/scan/model/ScanPick.h"
+#include "diagram/sketch/model/Sketch.h"
 #include "panes/table/TableGraphQuad.h"
 #include "platform/win/qt/Cursors.h"
 
@@ -55,7 +56,7 @@ public:
   bool ZoomArmed = false;
   // The pane's cursors.
   platform::HCURSOR ScanCursor = 0, ZoomCursor = 0, PredictCursor = 0;
-  // Hidden labels whose captions hold the sketch's texts: a new table's name, the overwrite question.
+  // Hidden labels whose captions hold the sketch's texts: the new-table item, the overwrite question.
   TLabel* NewTableLabel = nullptr;
   TLabel* OverwriteLabel = nullptr;
   // The value read-out; a child of the pane.
@@ -132,6 +133,24 @@ public:
   // Times the cross was put at a new place (tests count them).
   int32_t LiveCrossDrawings = 0;
 
+  // The prediction sketch (its handlers: sketch/GraphSketch.cpp).
+  TSketchEditor Sketch;
+  bool Sketching = false;
+  // Convert Sketch to Table; its sub-items, one per table it may overwrite, are made each time
+  // the menu opens.
+  TMenuItem* ExportItem = nullptr;
+  void PredictClick(TObject* Sender);
+  void StopSketching();
+  void ErasePredictionClick(TObject* Sender);
+  void AddSketchPoint(double X, double Y);
+  // A stylus move in sketch mode, the position converted and clamped into the view.
+  void SketchMove(bool ButtonDown, double X, double Y);
+  void ExportPredictionClick(TObject* Sender);
+  void OverwriteTableClick(TTable* Target);
+  // The sketch into Target (nil: a new table named Name, put into the activity); the table, or
+  // nil when there is no activity.
+  TTable* SketchToTable(TTable* Target, const std::string& Name);
+
   // The zoom rectangle while it is dragged: anchor and moving corner in world values.
   struct TZoomDrag {
     double X1, Y1, X2, Y2;
@@ -147,6 +166,10 @@ public:
 
 private:
   void SetUp();
+  void FillExportItem();
+  void PaintSketch(platform::Canvas& C);
+  void InvalidateSketch(const std::vector<TSketchSegment>& Segments);
+  int SketchPenWidth() const;
   void FillCopyColumnItem();
   void RebuildBuffer();
   void SwapTools(bool Zoomed);

@@ -64,6 +64,7 @@ void TGraph::DeleteDiagramClick(TObject*) {
 
 void TGraph::EraseAllValuesClick(TObject*) {
   if (!Table) return;
+  ErasePredictionClick(nullptr);
   if (Table->Columns->FixedRows == -1) {
     if (TPaneHost* host = PaneHost()) host->EraseAllValuesClick();
   } else if (::MessageBox(Handle(), Lstr(863), Lstr(864), MbYesNo | MbQuestion) == IdYes) {

@@ -65,6 +65,8 @@ void fill(QMenu& menu, TMenuItem& parent) {
 
 }  // namespace
 
+void FillQtMenu(QMenu& Menu, TMenuItem& Items) { fill(Menu, Items); }
+
 void TPopupMenu::Popup(int32_t x, int32_t y) {
   if (OnPopup) OnPopup(this);
   QMenu menu;

@@ -7,6 +7,8 @@
 
 #include "platform/lcl/Classes.h"
 
+class QMenu;
+
 class TAction : public TComponent {
 public:
   explicit TAction(TComponent* AOwner) : TComponent(AOwner) {}
@@ -79,3 +81,6 @@ public:
   TNotifyEvent OnPopup;
   TObject* PopupComponent = nullptr;
 };
+
+// Fills Menu with the shown items of Items as a pop-up shows them (for a picture of a menu).
+void FillQtMenu(QMenu& Menu, TMenuItem& Items);

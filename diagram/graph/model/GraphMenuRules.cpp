@@ -50,5 +50,8 @@ TMenuStates GraphMenuRules(const TGraphMenuState& S) {
   }
   hide("DisplayasaTable1");
   hide("Addacomment1");
+  // The sub-menu of the diagram commands shows when one of them does.
+  m["Diagram1"].Visible = m["NewDiagram"].Visible || m["DeleteDiagram1"].Visible ||
+                          m["CreateEditdiagram1"].Visible || m["Diagramstyle1"].Visible;
   return m;
 }

@@ -103,7 +103,8 @@ protected:
       std::function<void(TMenuItem*)> walk = [&](TMenuItem* parent) {
         for (int32_t i = 0; i < parent->Count(); ++i) {
           TMenuItem* item = parent->Items(i);
-          if (item->Visible() && item->Caption() != "-") shown.insert(item->Name());
+          if (!item->Visible()) continue;
+          if (item->Caption() != "-") shown.insert(item->Name());
           walk(item);
         }
       };
