@@ -2,9 +2,13 @@
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QFontMetrics>
+#include <QStyleFactory>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
@@ -25,6 +29,11 @@ Qt::Alignment qtAlignment(TAlignment a) {
 class ComboWidget final : public QComboBox {
 public:
   std::function<void(QPainter&, const QRect&)> PaintFace;
+  std::function<void()> BeforePopup;
+  void showPopup() override {
+    if (BeforePopup) BeforePopup();
+    QComboBox::showPopup();
+  }
 
 protected:
   void paintEvent(QPaintEvent* event) override {
@@ -41,6 +50,27 @@ protected:
     PaintFace(painter, style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this));
   }
 };
+
+// The application's style, except that a combo box's list opens below the box (not over it)
+// with a scroll bar when it holds more items than it shows.
+class ListBelowStyle final : public QProxyStyle {
+public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
+
+QStyle* listBelowStyle() {
+  static QPointer<QStyle> style;
+  if (!style) {
+    style = new ListBelowStyle(QStyleFactory::create(QApplication::style()->name()));
+    style->setParent(QCoreApplication::instance());
+  }
+  return style;
+}
 
 // The open list's items of an owner-drawn combo box.
 class OwnerDrawDelegate final : public QAbstractItemDelegate {
@@ -392,6 +422,8 @@ TComboBox::TComboBox(TComponent* AOwner)
     : TWinControl(AOwner), combo_(new ComboWidget), items_(*this), canvas_(std::make_unique<TCanvas>()) {
   SetWidget(combo_);
   TabStop = true;
+  combo_->setStyle(listBelowStyle());
+  static_cast<ComboWidget*>(combo_)->BeforePopup = [this] { combo_->setMaxVisibleItems(VisibleItems()); };
   combo_->setEditable(true);
   combo_->setInsertPolicy(QComboBox::NoInsert);
   QObject::connect(combo_, &QComboBox::currentTextChanged, [this] {
@@ -455,6 +487,24 @@ void TComboBox::PaintItem(QPainter& Painter, const QRect& Rect, int32_t Index, T
     canvas_->Detach();
   }
   Painter.drawImage(Rect.topLeft(), image);
+}
+
+bool TComboBox::DroppedDown() const { return combo_->view()->isVisible(); }
+
+void TComboBox::SetDroppedDown(bool value) {
+  if (value == DroppedDown()) return;
+  if (value)
+    combo_->showPopup();
+  else
+    combo_->hidePopup();
+}
+
+int32_t TComboBox::VisibleItems() const {
+  // No more than the rows between the box and the bottom of the screen.
+  const int32_t row = std::max(1, combo_->view()->sizeHintForRow(0));
+  const QWidget* screen = combo_->window();
+  const int32_t below = screen->height() - combo_->mapTo(screen, QPoint(0, combo_->height())).y() - 2;
+  return std::max(1, std::min(DropDownCount, below / row));
 }
 
 int32_t TComboBox::DroppedWidth() const { return std::max(droppedWidth_, Width()); }

@@ -239,6 +239,10 @@ public:
   void SetStyle(TComboBoxStyle value);
   int32_t DropDownCount = 8;
   int32_t ItemHeight = 16;
+  // The list open below the box, showing at most DropDownCount items at once and no more than
+  // fit above the bottom of the screen.
+  bool DroppedDown() const;
+  void SetDroppedDown(bool value);
   TDrawItemEvent OnDrawItem;
   // Has OnDrawItem draw item Index into Rect of the painter.
   void PaintItem(QPainter& Painter, const QRect& Rect, int32_t Index, TOwnerDrawState State);
@@ -260,6 +264,7 @@ protected:
 
 private:
   friend class TComboItems;
+  int32_t VisibleItems() const;
   QComboBox* combo_;
   TComboItems items_;
   TComboBoxStyle style_ = csDropDown;

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include <QAbstractItemView>
+#include <QPainter>
+
 #include "analysis/fit/FunctionFitWindowU.h"
 #include "analysis/fit/MovableTextWindowUCE.h"
 #include "analysis/fit/model/FitFormulas.h"
@@ -52,10 +55,17 @@ protected:
     for (int32_t i = 1; i <= w->Model->NPar; ++i) out.push_back(std::stod(w->Edits[static_cast<size_t>(i)]->Text()));
     return out;
   }
-  static ::testing::AssertionResult Golden(const std::string& name) {
+  // The screen, with the open list of Dropped where Qt shows it.
+  static ::testing::AssertionResult Golden(const std::string& name, TComboBox* Dropped = nullptr) {
     harness::Settle();
-    return harness::MatchesGolden(platform::DeviceScreen::Instance().Grab(),
-                                  std::filesystem::path(KESTO_TEST_DATA) / "golden", name);
+    QImage screen = platform::DeviceScreen::Instance().Grab();
+    if (Dropped) {
+      QWidget* list = Dropped->Combo()->view()->window();
+      QPainter painter(&screen);
+      painter.drawImage(list->mapToGlobal(QPoint()) - harness::ScreenWidget()->mapToGlobal(QPoint()),
+                        list->grab().toImage());
+    }
+    return harness::MatchesGolden(screen, std::filesystem::path(KESTO_TEST_DATA) / "golden", name);
   }
 };
 
@@ -70,6 +80,9 @@ TEST_F(FitWindowTest, ListsTheFormulasAndReopensOnTheLastWithAFreshGuess) {
     EXPECT_FALSE(w->id_addtable->Visible());
     EXPECT_EQ(w->id_addcolumn->Caption(), Lstr(1016));
     EXPECT_TRUE(Golden("fit-line-guess"));
+    w->li_typelist->SetDroppedDown(true);
+    EXPECT_TRUE(Golden("fit-formula-list", w->li_typelist));
+    w->li_typelist->SetDroppedDown(false);
     Choose(w, Logistic);
     w->id_aa->SetText("3");
   });

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStyleOptionViewItem>
+#include <QScrollBar>
 #include <QTest>
 
 #include <string>
@@ -235,6 +236,45 @@ TEST_F(DialogControlsTest, AnOwnerDrawnComboDrawsItsItemsAndItsFaceThroughItsOwn
   combo->Widget()->grab();
   EXPECT_EQ(reported, std::vector<std::string>{"x"}) << "a fault of the drawing is reported, not thrown on";
   platform::InstallWinServices(*previous);
+}
+
+TEST_F(DialogControlsTest, ADroppedDownComboListsItsItemsBelowTheBoxAndATapChoosesOne) {
+  // Near the top the count decides; near the bottom of the screen the room below the box does.
+  struct Case {
+    int32_t top, dropDownCount, shown;
+  } const cases[] = {{10, 5, 5}, {10, 30, 12}, {190, 8, 2}};
+  for (const Case& c : cases) {
+    auto* combo = new TComboBox(form);
+    combo->SetParent(form);
+    combo->SetBounds(10, c.top, 120, 21);
+    combo->SetStyle(csDropDownList);
+    for (int i = 0; i < 12; ++i) combo->Items().Add("item " + std::to_string(i));
+    combo->SetItemIndex(0);
+    combo->DropDownCount = c.dropDownCount;
+    int selects = 0;
+    combo->OnSelect = [&](TObject*) { ++selects; };
+    harness::Settle();
+    EXPECT_FALSE(combo->DroppedDown());
+
+    combo->SetDroppedDown(true);
+    harness::Settle();
+    ASSERT_TRUE(combo->DroppedDown()) << c.top;
+    QAbstractItemView* view = combo->Combo()->view();
+    const int row = view->sizeHintForRow(0);
+    const QRect list(view->window()->mapToGlobal(QPoint()), view->window()->size());
+    const QPoint boxBottom = combo->Widget()->mapToGlobal(QPoint(0, combo->Height()));
+    EXPECT_NEAR(list.top(), boxBottom.y(), 1) << c.top;
+    EXPECT_EQ(list.left(), boxBottom.x()) << c.top;
+    EXPECT_EQ(view->height() / row, c.shown) << c.top;
+    EXPECT_EQ(view->verticalScrollBar()->maximum() > 0, c.shown < 12) << "the list scrolls " << c.top;
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 0)).center());
+    harness::Settle();
+    EXPECT_FALSE(combo->DroppedDown()) << c.top;
+    EXPECT_EQ(combo->ItemIndex(), 1) << c.top;
+    EXPECT_EQ(selects, 1) << c.top;
+    delete combo;
+  }
 }
 
 TEST_F(DialogControlsTest, AStringGridKeepsItsFixedRowAsTheHeaderAndSelectsWholeRows) {
