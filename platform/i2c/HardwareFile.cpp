@@ -49,6 +49,10 @@ class Parser final : public SectionTextReader {
       const Signal& s = config_.ports[p].signal;
       if (s.kind == SignalKind::Csv && s.points.empty())
         Fail("[Port" + std::to_string(p) + "] has a CSV signal without a File");
+      const PortConfig& port = config_.ports[p];
+      for (const PlugInterval& interval : port.plugged)
+        if (port.repeat > 0 && interval.from >= port.repeat)
+          Fail("[Port" + std::to_string(p) + "] has a plugged interval that starts after its repeat");
     }
     return std::move(config_);
   }
@@ -111,13 +115,25 @@ class Parser final : public SectionTextReader {
       for (std::string_view item : SplitList(value)) port.plugged.push_back(Interval(item));
     } else if (key == "signal") {
       s.kind = Kind(value);
+    } else if (key == "repeat") {
+      port.repeat = Time(value);
+      if (!(port.repeat > 0)) Fail("a repeat is longer than 0 seconds");
     } else if (key == "sensor") {
-      if (!IsSimulatedSensor(value)) {
-        std::string known;
-        for (const std::string& code : SimulatedSensorCodes()) known += (known.empty() ? "" : ", ") + code;
-        Fail("unknown sensor " + Quote(value) + " (known: " + known + ")");
+      port.sensor.clear();
+      port.laterSensors.clear();
+      for (std::string_view item : SplitList(value)) {
+        const std::string_view code = TrimBlanks(item);
+        if (!IsSimulatedSensor(code)) {
+          std::string known;
+          for (const std::string& c : SimulatedSensorCodes()) known += (known.empty() ? "" : ", ") + c;
+          Fail("unknown sensor " + Quote(code) + " (known: " + known + ")");
+        }
+        if (port.sensor.empty()) {
+          port.sensor = std::string(code);
+        } else {
+          port.laterSensors.emplace_back(code);
+        }
       }
-      port.sensor = std::string(value);
     } else if (key == "file") {
       s.points = Csv(value);
     } else if (key == "nmea") {

@@ -28,8 +28,12 @@ struct KeyChange {
 
 struct PortConfig {
   std::vector<PlugInterval> plugged;  // empty: never plugged
+  double repeat = 0;                  // seconds after which the plug schedule starts again; 0: never
   Signal signal;
   std::string sensor;  // the code of a simulated sensor (SimulatedSensors.h); empty: no chips
+  // Further codes: the second plugged interval (of each repeat) carries the first of these, and
+  // so on, starting again with `sensor` after the last.
+  std::vector<std::string> laterSensors;
   std::vector<std::string> nmea;  // what a GPS receiver sends, one group a second (`Nmea` file)
 };
 

@@ -57,11 +57,17 @@ SimulatedBoard::SimulatedBoard(BoardConfig config, Clock& clock)
       keys_(config_.keys),
       keyChanges_(config_.keyChanges) {
   for (std::size_t p = 0; p < ports_.size(); ++p) {
-    ports_[p].plugged = config_.ports[p].plugged;
-    ports_[p].signal = config_.ports[p].signal;
+    const PortConfig& port = config_.ports[p];
+    ports_[p].plugged = port.plugged;
+    ports_[p].repeat = port.repeat;
+    ports_[p].signal = port.signal;
     // The chips read the port's signal, which lives as long as the board.
-    for (SensorChip& c : MakeSensorChips(config_.ports[p].sensor, ports_[p].signal, config_.ports[p].nmea))
+    for (SensorChip& c : MakeSensorChips(port.sensor, ports_[p].signal, port.nmea))
       ports_[p].chips[c.address] = std::move(c.chip);
+    for (const std::string& code : port.laterSensors) {
+      ChipSet& set = ports_[p].laterChips.emplace_back();
+      for (SensorChip& c : MakeSensorChips(code, ports_[p].signal, port.nmea)) set[c.address] = std::move(c.chip);
+    }
   }
 }
 
@@ -87,11 +93,21 @@ std::uint64_t SimulatedBoard::Microseconds() {
   return NowLocked();
 }
 
-std::optional<double> SimulatedBoard::PluggedSince(const Port& port, double seconds) const {
-  for (const PlugInterval& interval : port.plugged) {
-    if (interval.from <= seconds && seconds < interval.to) return interval.from;
+std::optional<SimulatedBoard::Plugging> SimulatedBoard::PluggedAt(const Port& port, double seconds) const {
+  // A repeated schedule: the same intervals in every period, none reaching into the next.
+  const double start = port.repeat > 0 ? std::floor(seconds / port.repeat) * port.repeat : 0;
+  const double t = seconds - start;
+  for (std::size_t i = 0; i < port.plugged.size(); ++i) {
+    const PlugInterval& interval = port.plugged[i];
+    const double to = port.repeat > 0 ? std::min(interval.to, port.repeat) : interval.to;
+    if (interval.from <= t && t < to) return Plugging{start + interval.from, i};
   }
   return std::nullopt;
+}
+
+std::optional<double> SimulatedBoard::PluggedSince(const Port& port, double seconds) const {
+  const auto plugging = PluggedAt(port, seconds);
+  return plugging ? std::optional<double>(plugging->since) : std::nullopt;
 }
 
 std::uint32_t SimulatedBoard::PresenceLocked(std::uint64_t now) const {
@@ -128,9 +144,13 @@ std::uint32_t SimulatedBoard::AdcLocked(int port, std::uint64_t micro) const {
 
 BusChip* SimulatedBoard::ChipLocked(int port, std::uint32_t address, double seconds) {
   Port& p = ports_[static_cast<std::size_t>(port)];
-  if (p.nack || !PluggedSince(p, seconds)) return nullptr;
-  auto it = p.chips.find(address);
-  return it == p.chips.end() ? nullptr : it->second.get();
+  const auto plugging = p.nack ? std::nullopt : PluggedAt(p, seconds);
+  if (!plugging) return nullptr;
+  // The n-th interval carries the n-th sensor, over and over.
+  const std::size_t turn = plugging->index % (p.laterChips.size() + 1);
+  const ChipSet& chips = turn == 0 ? p.chips : p.laterChips[turn - 1];
+  auto it = chips.find(address);
+  return it == chips.end() ? nullptr : it->second.get();
 }
 
 bool SimulatedBoard::Fail(std::uint32_t error) {
@@ -788,6 +808,7 @@ void SimulatedBoard::SetPlugged(int port, bool plugged) {
   std::lock_guard lock(mutex_);
   Port& p = ports_.at(static_cast<std::size_t>(port));
   p.plugged.clear();
+  p.repeat = 0;
   if (plugged) p.plugged.push_back({Seconds(NowLocked())});
 }
 

@@ -152,10 +152,13 @@ class SimulatedBoard {
     std::optional<std::int64_t> lastTriggerValue;
   };
 
+  using ChipSet = std::map<std::uint32_t, std::shared_ptr<BusChip>>;
   struct Port {
     std::vector<PlugInterval> plugged;
+    double repeat = 0;
     Signal signal;
-    std::map<std::uint32_t, std::shared_ptr<BusChip>> chips;
+    ChipSet chips;
+    std::vector<ChipSet> laterChips;  // of the later plugged intervals, in turn
     std::uint32_t setting = 0;
     bool nack = false;
     bool corrupt = false;
@@ -163,6 +166,11 @@ class SimulatedBoard {
 
   std::uint64_t NowLocked() const;
   double Seconds(std::uint64_t micro) const { return static_cast<double>(micro) / 1e6; }
+  struct Plugging {
+    double since = 0;       // board seconds
+    std::size_t index = 0;  // of the interval in the schedule
+  };
+  std::optional<Plugging> PluggedAt(const Port& port, double seconds) const;
   std::optional<double> PluggedSince(const Port& port, double seconds) const;
   std::uint32_t PresenceLocked(std::uint64_t now) const;
   std::uint32_t KeysLocked(std::uint64_t now) const;

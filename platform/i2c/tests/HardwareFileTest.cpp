@@ -126,6 +126,11 @@ TEST(HardwareFile, ReadsTheBoardThePortsAndTheirSignals) {
   EXPECT_EQ(port.signal.high, 200);
   EXPECT_EQ(port.signal.seed, 99u);
   EXPECT_TRUE(c.ports[0].plugged.empty());
+
+  const PortConfig swapping = ParseHardwareFile("[Port1]\nPlugged = 0-5, 5-\nRepeat = 12.5\nSensor = C10A, K60A\n").ports[1];
+  EXPECT_EQ(swapping.repeat, 12.5);
+  EXPECT_EQ(swapping.sensor, "C10A");
+  EXPECT_EQ(swapping.laterSensors, std::vector<std::string>{"K60A"});
 }
 
 TEST(HardwareFile, FaultsNameTheirLine) {
@@ -149,6 +154,9 @@ TEST(HardwareFile, FaultsNameTheirLine) {
       {"[Port1\n", 1},
       {"[Port2]\nPlugged = 0-\nSensor = X99\n", 3},
       {"[Port2]\nSensor = c77a\n", 2},
+      {"[Port2]\nSensor = C10A, X99\n", 2},
+      {"[Port2]\nRepeat = 0\n", 2},
+      {"[Port2]\nPlugged = 0-1, 30-\nRepeat = 20\n", 3},
   };
   for (const Case& c : cases) {
     try {

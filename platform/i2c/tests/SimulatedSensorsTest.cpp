@@ -72,6 +72,37 @@ TEST_F(SimulatedSensorTest, EachSensorAnswersItsOwnIdentityAndNoOther) {
   EXPECT_TRUE(MakeSensorChips("C99X", Signal{}).empty());
 }
 
+TEST_F(SimulatedSensorTest, ARepeatedScheduleSwapsTheSensorsOfItsIntervalsInTurn) {
+  BoardConfig config;
+  config.settleMs = 200;
+  PortConfig& port = config.ports[2];
+  port.plugged = {{0, 5}, {5, 8}};
+  port.repeat = 10;
+  port.sensor = "C10A";
+  port.laterSensors = {"K60A"};
+  MakeBoard(config);
+  struct Step {
+    std::uint32_t at;  // ms
+    std::uint32_t presence, voltageId, controllerCode;
+  };
+  const std::uint32_t none8 = 0xFF, none32 = 0xFFFFFFFF, force = 0x4B363041;
+  const Step steps[] = {
+      {300, 0x40004, 0x10, none32},     {5100, 0x4, none8, force},    {5300, 0x40004, none8, force},
+      {9000, 0, none8, none32},         {10100, 0x4, 0x10, none32},   {25500, 0x40004, none8, force},
+      {1000300, 0x40004, 0x10, none32},
+  };
+  std::uint32_t now = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.at);
+    clock.Advance(s.at - now);
+    now = s.at;
+    ASSERT_TRUE(Io(IOCTL_I2C0_PRESENCE));
+    EXPECT_EQ(returned, s.presence);
+    EXPECT_EQ(Read(0x50, 1, 0x00), s.voltageId);
+    EXPECT_EQ(Code(), s.controllerCode);
+  }
+}
+
 TEST_F(SimulatedSensorTest, TheBarometerCompensatesToTheSignalsPressure) {
   Signal pressure;
   pressure.value = 699.65;  // hPa
