@@ -112,6 +112,7 @@ void TBoxWindow::EndCall() {
 
 tactuatorwindow* TBoxWindow::Adopt(std::unique_ptr<tactuatorwindow> W) {
   children_.push_back(std::move(W));
+  ChildrenChanged();
   return children_.back().get();
 }
 
@@ -133,7 +134,9 @@ void TBoxWindow::FreeWindow(tactuatorwindow& W) {
   std::unique_ptr<tactuatorwindow> owned = std::move(*again);
   children_.erase(again);
   W.Hide();
-  if (!destroying_) freed_.push_back(std::move(owned));
+  if (destroying_) return;
+  freed_.push_back(std::move(owned));
+  ChildrenChanged();
 }
 
 tactuatorwindow* TBoxWindow::ChildOfHandle(platform::HWND Handle) const {

@@ -72,6 +72,10 @@ public:
   void SetObserver(TWindowObserver* AObserver) { observer_ = AObserver; }
   TWindowObserver* Observer() const { return observer_; }
 
+protected:
+  // A child came or went: the observer looks at the stacking order again.
+  void ChildrenChanged() { Notify(WindowChange::Order); }
+
 private:
   void Notify(uint32_t What);
 

@@ -119,6 +119,19 @@ TEST_F(BoxWindowFrameTest, ASensorDroppedWhereThereIsNoPositionGoesBackWhenTheMa
   EXPECT_FALSE(harness::Shell().MainWindow()->Messages.empty());
 }
 
+TEST_F(BoxWindowFrameTest, AWindowTheModelMakesOrFreesGetsOrLosesItsFrameAtOnce) {
+  // As detection connects a sensor: a new window of the model, then one freed.
+  tactuatorwindow* made = tactuatorwindow::Create(*box_, box_->WindowAt(3)->GetDescription(), false, true, nullptr,
+                                                  100, 20, 0);
+  made->Show();
+  ASSERT_NE(frame_->FrameOf(made), nullptr);
+  EXPECT_TRUE(frame_->FrameOf(made)->isVisible());
+  tactuatorwindow* freed = box_->WindowAt(1);
+  box_->FreeSensorWindowAt(1);
+  EXPECT_EQ(frame_->FrameOf(freed), nullptr);
+  harness::Settle();
+}
+
 TEST_F(BoxWindowFrameTest, AWindowFreedDuringADragTakesItsFrameAlong) {
   TActuatorWindowFrame* f = SensorFrame(3);
   QTest::mousePress(f, Qt::LeftButton, {}, QPoint(10, 10));
