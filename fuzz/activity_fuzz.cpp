@@ -347,8 +347,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   MakeFile("AppFlash/KestoCE/K6-PL.LAF", ScrambledText("[strings]\r\n20000=238\r\n"));
   MakeFile("AppFlash/KestoCE/K6-RU.LAF", ScrambledText("[strings]\r\n20000=204\r\n"));
   if (!LoadLanguageFile("\\AppFlash\\KestoCE\\K6-EN.LAF")) std::abort();
-  ProgramSettings.ProgramFolder = "\\AppFlash\\KestoCE\\";
-  ProgramSettings.BoxesFolder = "\\AppFlash\\KestoCE\\Boxes";
+  ChangeProgramSettings([&](TProgramSettings& s) {
+    s.ProgramFolder = "\\AppFlash\\KestoCE\\";
+    s.BoxesFolder = "\\AppFlash\\KestoCE\\Boxes";
+  });
   SetProgramFolder("\\AppFlash\\KestoCE");
   LoadLanguageList("\\AppFlash\\KestoCE\\KestoLocal.ini", "EN", "English");
   SetKeywordTexts(CreateKeywordTexts("EN", "EN"));

@@ -112,12 +112,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::filesystem::create_directories(gRoot / f);
   platform::SetDeviceRoot(gRoot);
   SetProgramFolder("\\AppFlash\\KestoCE");
-  ProgramSettings.ProgramFolder = "\\AppFlash\\KestoCE\\";
-  ProgramSettings.LocalSettingsFile = "\\AppFlash\\KestoCE\\KestoLocal.ini";
-  ProgramSettings.BoxesFolder = "\\AppFlash\\KestoCE\\Boxes";
-  ProgramSettings.BoxesResourcesFolder = "\\AppFlash\\KestoCE\\Boxes\\Resources";
-  ProgramSettings.ResourcesFolder = "\\AppFlash\\KestoCE\\Resources";
-  ProgramSettings.StartFolder = "\\DataFlash";
+  ChangeProgramSettings([&](TProgramSettings& s) {
+    s.ProgramFolder = "\\AppFlash\\KestoCE\\";
+    s.LocalSettingsFile = "\\AppFlash\\KestoCE\\KestoLocal.ini";
+    s.BoxesFolder = "\\AppFlash\\KestoCE\\Boxes";
+    s.BoxesResourcesFolder = "\\AppFlash\\KestoCE\\Boxes\\Resources";
+    s.ResourcesFolder = "\\AppFlash\\KestoCE\\Resources";
+    s.StartFolder = "\\DataFlash";
+  });
   std::ofstream(gRoot / "AppFlash/KestoCE/KestoLocal.ini") << "[Board]\nNumber=1\nDLL1=BexilCE.dll\n";
   LoadDriverList();
   static const char* const kTypes[] = {"DIGITAL", "ANALOG", "COUNTER", "STEPCOUNTER", "DIGITAL",

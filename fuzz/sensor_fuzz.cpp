@@ -115,11 +115,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   for (const char* f : {"AppFlash/KestoCE/sensors", "AppFlash/KestoCE/Resources", "AppFlash/KestoCE/Boxes/Resources"})
     std::filesystem::create_directories(gRoot / f);
   SetProgramFolder("\\AppFlash\\KestoCE");
-  ProgramSettings.ProgramFolder = "\\AppFlash\\KestoCE\\";
-  ProgramSettings.BoxesFolder = "\\AppFlash\\KestoCE\\Boxes";
-  ProgramSettings.BoxesResourcesFolder = "\\AppFlash\\KestoCE\\Boxes\\Resources";
-  ProgramSettings.ResourcesFolder = "\\AppFlash\\KestoCE\\Resources";
-  ProgramSettings.StartFolder = "\\DataFlash";
+  ChangeProgramSettings([&](TProgramSettings& s) {
+    s.ProgramFolder = "\\AppFlash\\KestoCE\\";
+    s.BoxesFolder = "\\AppFlash\\KestoCE\\Boxes";
+    s.BoxesResourcesFolder = "\\AppFlash\\KestoCE\\Boxes\\Resources";
+    s.ResourcesFolder = "\\AppFlash\\KestoCE\\Resources";
+    s.StartFolder = "\\DataFlash";
+  });
   gDevice->MakeScrambled(
       "AppFlash/KestoCE/LIB-EN.laf",
       "[SensorName]\r\n1=Sensor\r\n[Unit]\r\n1=V\r\n[Quantity]\r\n1=U\r\n[DigitalStateName]\r\n0=off\r\n1=on\r\n"

@@ -11,11 +11,11 @@
 #include "shell/mainwindow/MainWindowU.h"
 
 std::string MeasureAndSave(TMainWindow& Window, const std::string& ActivityName, std::string& Error) {
-  if (ProgramSettings.ProjectFolder.empty()) {
+  if (ProgramSettings().ProjectFolder.empty()) {
     Error = "no project is open";
     return {};
   }
-  const std::string file = JoinPath(ProgramSettings.ProjectFolder, ActivityName);
+  const std::string file = JoinPath(ProgramSettings().ProjectFolder, ActivityName);
   Window.OpenActivity(file, true);
   TActivity* activity = TActivity::Current();
   if (!activity || activity->FileName != file) {
@@ -36,7 +36,7 @@ std::string MeasureAndSave(TMainWindow& Window, const std::string& ActivityName,
     Error = "the run measured nothing";
     return {};
   }
-  const std::string folder = Window.ResultsFolder.empty() ? ProgramSettings.ProjectFolder : Window.ResultsFolder;
+  const std::string folder = Window.ResultsFolder.empty() ? ProgramSettings().ProjectFolder : Window.ResultsFolder;
   platform::CreateDirectories(folder);
   const std::string result = ResultSaveProposal(FileKind::Results, folder, "");
   // Saved without dialog under the proposed name, which the document takes.

@@ -10,11 +10,11 @@
 #include "platform/rtl/Exceptions.h"
 
 void SelectFileCharset(tBinaryConfigFile& File, const std::string& Code) {
-  if (!ProgramSettings.UseActivityLangugeForUTF8 || Code.empty() || Code == "en" || Code == "EN") return;
+  if (!ProgramSettings().UseActivityLangugeForUTF8 || Code.empty() || Code == "en" || Code == "EN") return;
   if (!IsFileNameCode(Code)) return;
   std::string text;
   try {
-    tLanguageFile language(JoinPath(ProgramSettings.ProgramFolder, "K6-" + Code + ".LAF"), true, true);
+    tLanguageFile language(JoinPath(ProgramSettings().ProgramFolder, "K6-" + Code + ".LAF"), true, true);
     text = language.ReadText("strings", "20000");
   } catch (const Exception&) {
     // A language file that cannot be read names no character set; the file is read on.

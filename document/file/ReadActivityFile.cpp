@@ -127,7 +127,7 @@ void ReadMedia(TReading& R) {
   R.HomePage = std::make_unique<TFATElement>(f.ReadString(kDescription, "HomePageURL", ""),
                                              f.ReadString(kDescription, "HomePageName", ""));
   const std::string box = f.ReadFileItem(kDescription, "Box");
-  if (!box.empty()) R.BoxFileName = JoinPath(ProgramSettings.BoxesFolder, FileNameOf(box));
+  if (!box.empty()) R.BoxFileName = JoinPath(ProgramSettings().BoxesFolder, FileNameOf(box));
 }
 
 void ReadPages(TReading& R) {

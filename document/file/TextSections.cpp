@@ -32,7 +32,7 @@ std::string PageSectionName(const char* Word, const std::string& Name) { return 
 
 void WriteTextSections(tBinaryConfigFile& File, const TTextSectionWords& Words, const tTextFatElement& Page) {
   const std::string& name = Page.Name();
-  if (ProgramSettings.CompressRichTexts && Page.Text.size() + Page.RichText.size() > CompressedPageThreshold) {
+  if (ProgramSettings().CompressRichTexts && Page.Text.size() + Page.RichText.size() > CompressedPageThreshold) {
     File.BeginSection(PageSectionName(Words.CompressedPlain, name), -1);
     File.WriteText(Page.Text);
     File.BeginSection(PageSectionName(Words.CompressedRich, name), -1);

@@ -97,11 +97,12 @@ bool InitialiseSettings() {
 
 void FinaliseSettings() {
   SaveLocalSettings();
-  TProgramSettings& s = ProgramSettings;
-  for (std::string* folder : {&s.ProgramFolder, &s.LocalSettingsFile, &s.ProjectFolder, &s.StartFolder, &s.BoxesFolder,
-                              &s.BoxesResourcesFolder, &s.ResourcesFolder, &s.ResultsFolder})
-    folder->clear();
-  s.LibraryPaths.clear();
+  ChangeProgramSettings([](TProgramSettings& s) {
+    for (std::string* folder : {&s.ProgramFolder, &s.LocalSettingsFile, &s.ProjectFolder, &s.StartFolder,
+                                &s.BoxesFolder, &s.BoxesResourcesFolder, &s.ResourcesFolder, &s.ResultsFolder})
+      folder->clear();
+    s.LibraryPaths.clear();
+  });
 }
 
 void InstallUtf8StringHooks() {}

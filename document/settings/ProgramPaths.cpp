@@ -40,25 +40,25 @@ bool ResolveDots(std::string_view Path, std::string& Resolved) {
 
 }  // namespace
 
-std::string TempFolder() { return JoinPath(ProgramSettings.ProgramFolder, "Temp"); }
+std::string TempFolder() { return JoinPath(ProgramSettings().ProgramFolder, "Temp"); }
 
 bool IsRelativePath(std::string_view Path) { return !(Path.size() > 0 && Path.front() == '\\'); }
 
 std::string ExpandProjectPath(std::string_view Name) {
-  if (!Name.empty() && Name.front() == '%' && !ProgramSettings.ProjectFolder.empty())
-    return JoinPath(ProgramSettings.ProjectFolder, Name.substr(1));
+  if (!Name.empty() && Name.front() == '%' && !ProgramSettings().ProjectFolder.empty())
+    return JoinPath(ProgramSettings().ProjectFolder, Name.substr(1));
   return std::string(Name);
 }
 
 std::string FindLibraryFile(std::string_view Name) {
   if (Name.empty()) return {};
   if (Name.front() == '%') {
-    if (ProgramSettings.ProjectFolder.empty()) return {};
-    std::string path = JoinPath(ProgramSettings.ProjectFolder, Name.substr(1));
+    if (ProgramSettings().ProjectFolder.empty()) return {};
+    std::string path = JoinPath(ProgramSettings().ProjectFolder, Name.substr(1));
     return FileFound(path) ? path : std::string();
   }
   if (IsBareName(Name)) {
-    for (const std::string& folder : ProgramSettings.LibraryPaths) {
+    for (const std::string& folder : ProgramSettings().LibraryPaths) {
       std::string path = JoinPath(folder, Name);
       if (FileFound(path)) return path;
     }
@@ -69,17 +69,17 @@ std::string FindLibraryFile(std::string_view Name) {
 }
 
 std::string ResolveResourcePath(std::string_view Name) {
-  return ResolveIn(ProgramSettings.BoxesResourcesFolder, Name);
+  return ResolveIn(ProgramSettings().BoxesResourcesFolder, Name);
 }
 
-std::string ResolveBoxResourcePath(std::string_view Name) { return ResolveIn(ProgramSettings.ResourcesFolder, Name); }
+std::string ResolveBoxResourcePath(std::string_view Name) { return ResolveIn(ProgramSettings().ResourcesFolder, Name); }
 
 std::string ResolveLinkPath(std::string_view Link) {
   std::string rest;
   if (ClassifyLink(Link, rest) != lkLocalFile) return std::string(Link);
   if (!IsRelativePath(rest)) return rest;
-  if (ProgramSettings.ProjectFolder.empty()) return {};
-  std::string path = JoinPath(ProgramSettings.ProjectFolder, rest);
+  if (ProgramSettings().ProjectFolder.empty()) return {};
+  std::string path = JoinPath(ProgramSettings().ProjectFolder, rest);
   return FileFound(path) ? path : std::string();
 }
 

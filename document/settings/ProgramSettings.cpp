@@ -20,9 +20,9 @@
 #include "platform/ce/DevicePaths.h"
 #include "platform/ce/FileSystem.h"
 
-TProgramSettings ProgramSettings;
-
 namespace {
+
+TProgramSettings gSettings;
 
 // Counts of numbered keys come from a file a user may edit: beyond this many the entries are
 // not read.
@@ -79,7 +79,7 @@ bool FailInitialization(const std::string& Text) {
 }
 
 void ReadDescription(TConfigFileObj& Local) {
-  TProgramSettings& s = ProgramSettings;
+  TProgramSettings& s = gSettings;
   s.WithNumbers = IsOne(Local.ReadString("Description", "WithNumbers", ""));
   SetShowTextNumbers(s.WithNumbers);
   s.DefaultBoxName = Local.ReadString("Description", "DefaultBoxName", "");
@@ -130,12 +130,12 @@ bool DocumentLanguage(TConfigFileObj& Local, std::string& Code) {
   return true;
 }
 
-std::string LanguageFileName(const std::string& Code) { return ProgramSettings.ProgramFolder + "K6-" + Code + ".LAF"; }
+std::string LanguageFileName(const std::string& Code) { return gSettings.ProgramFolder + "K6-" + Code + ".LAF"; }
 
 // Steps that read the local settings file: the language, character set, temporary names,
 // sensor-library texts and library folders. Code receives the language chosen.
 bool LoadLocalSettings(std::string& Code, std::string& ProjectsFolderValue) {
-  TProgramSettings& s = ProgramSettings;
+  TProgramSettings& s = gSettings;
   TConfigFileObj local(s.LocalSettingsFile, false);
   if (!local.IsOpen) return Fail(s.LocalSettingsFile, "Cannot read INI file", MessageBoxFlags::Exclamation);
   ReadDescription(local);
@@ -173,7 +173,7 @@ bool LoadLocalSettings(std::string& Code, std::string& ProjectsFolderValue) {
 }
 
 void ReadPreferences() {
-  TProgramSettings& s = ProgramSettings;
+  TProgramSettings& s = gSettings;
   try {
     TConfigFileObj local(s.LocalSettingsFile, false);
     if (!local.IsOpen) return;
@@ -213,7 +213,7 @@ std::string TranslateLocalSettingText(const std::string& Text) {
 }
 
 bool LoadSettings() {
-  TProgramSettings& s = ProgramSettings;
+  TProgramSettings& s = gSettings;
   s.ProgramFolder = platform::ProgramDevicePath();
   if (s.ProgramFolder.empty() || s.ProgramFolder.back() != '\\') s.ProgramFolder += '\\';
   SetProgramFolder(s.ProgramFolder);
@@ -271,7 +271,7 @@ bool LoadSettings() {
 }
 
 void SaveLocalSettings() {
-  TProgramSettings& s = ProgramSettings;
+  TProgramSettings& s = gSettings;
   if (!s.Favorites) return;
   try {
     TKestoIniFile ini(s.LocalSettingsFile);
@@ -289,8 +289,14 @@ void SaveLocalSettings() {
   s.Favorites.reset();
 }
 
+const TProgramSettings& ProgramSettings() { return gSettings; }
+
+void ChangeProgramSettings(const std::function<void(TProgramSettings&)>& Change) { Change(gSettings); }
+
+void SetProjectFolder(const std::string& Folder) { gSettings.ProjectFolder = Folder; }
+
 void ResetProgramSettings() {
-  ProgramSettings = TProgramSettings();
+  gSettings = TProgramSettings();
   ReleaseLanguageFile();
   SetShowTextNumbers(false);
   SetCharset(1);

@@ -43,9 +43,15 @@ struct TProgramSettings {
   static constexpr uint16_t PollIntervalWithoutInterface = 50;
 };
 
-extern TProgramSettings ProgramSettings;
+// The record, for reading.
+const TProgramSettings& ProgramSettings();
+// Applies Change to the record: the one way to change it besides the loader (the start-up's
+// command line and project, the tests).
+void ChangeProgramSettings(const std::function<void(TProgramSettings&)>& Change);
+// Makes Folder the current project folder.
+void SetProjectFolder(const std::string& Folder);
 
-// Fills ProgramSettings, loads the language files and checks the folders; false after the
+// Fills the record, loads the language files and checks the folders; false after the
 // message that says what is missing.
 bool LoadSettings();
 // Writes the preferences and the favourites into the local file; other sections, keys, comments

@@ -8,7 +8,7 @@
 #include "foundation/container/BinaryRecords.h"
 #include "foundation/container/TemporaryFiles.h"
 #include "foundation/services/Paths.h"
-#include "foundation/services/ScopedValue.h"
+#include "foundation/services/ScopeExit.h"
 #include "foundation/settings/ConfigFileObj.h"
 
 namespace {
@@ -70,7 +70,9 @@ void TProject::ReadIniForm() {
   if (Name.empty()) Name = FileNameOf(WithoutTrailingDelimiter(Folder));
   {
     // A "%" picture name is looked up in this project's folder, whichever folder is current.
-    TScopedValue<std::string> inProject(ProgramSettings.ProjectFolder, Folder);
+    const std::string current = ProgramSettings().ProjectFolder;
+    SetProjectFolder(Folder);
+    TScopeExit back([&current] { SetProjectFolder(current); });
     Bitmap = FindLibraryFile(file.ReadString("Description", "Bitmap", ""));
   }
   LanguageCode.clear();

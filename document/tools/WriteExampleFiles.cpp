@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     platform::SetDeviceRoot(argv[1]);
     platform::SetProgramFolder(platform::HostPath(kProgramFolder));
     SetProgramFolder(kProgramFolder);
-    ProgramSettings.ProgramFolder = std::string(kProgramFolder) + "\\";
+    ChangeProgramSettings([&](TProgramSettings& s) { s.ProgramFolder = std::string(kProgramFolder) + "\\"; });
     if (!LoadLanguageFile(JoinPath(kProgramFolder, "K6-EN.LAF"))) throw Exception("no language file K6-EN.LAF");
     SetKeywordTexts(CreateKeywordTexts("EN", "EN"));
     InitTempNames([] { return JoinPath(kProgramFolder, "Temp"); }, "No temporary name is free");

@@ -31,7 +31,7 @@ void LoadDriverList() {
   } else {
     gBoardList = std::make_unique<TFAT>(5, 5, false);
   }
-  const std::string path = ProgramSettings.LocalSettingsFile;
+  const std::string path = ProgramSettings().LocalSettingsFile;
   if (path.empty() || !FileFound(path)) return;
   TConfigFileObj file(path, false);
   const int32_t count = file.ReadInteger("Board", "Number", 0);

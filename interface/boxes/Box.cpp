@@ -134,7 +134,7 @@ void tbox::Read(const std::string& Prefix, bool AskRetry, bool UseDriver) {
   tConfigFileBase& in = In();
   in.SectionPrefix = Prefix;
 
-  const uint16_t minimum = ProgramSettings.UpdateTimer;
+  const uint16_t minimum = ProgramSettings().UpdateTimer;
   UpdateTimer = std::max(in.ReadWord("Description", "UpdateTimer", minimum), minimum);
   if (UseDriver) {
     Interfaces = std::make_unique<std::vector<std::string>>();
@@ -462,10 +462,10 @@ bool LoadInterfaceDriver(const std::string& Name, std::unique_ptr<TBoard>& Board
   FirmwareRequest = false;
   // The name is joined to the program folder whole: only a plain name stays inside it.
   if (!IsPlainName(Name) || !IsListedDriver(Name)) return false;
-  const std::string path = UpperText(JoinPath(ProgramSettings.ProgramFolder, Name) + ".DLL");
+  const std::string path = UpperText(JoinPath(ProgramSettings().ProgramFolder, Name) + ".DLL");
   std::unique_ptr<TBoard> board = CreateBoard(path, true);
   if (!board) return false;
-  if (board->Initialise(ProgramSettings.LocalSettingsFile, &FirmwareRequest) != 0) return false;
+  if (board->Initialise(ProgramSettings().LocalSettingsFile, &FirmwareRequest) != 0) return false;
   if (FirmwareRequest) {
     const int answer = MessageBox(0, LstrByName("UpdateFirmwareTxt"), Lstr(291), kYesNoCancel | kQuestion);
     if (answer == kYes) {

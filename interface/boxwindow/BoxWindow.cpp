@@ -580,7 +580,7 @@ bool TBoxWindow::ReconnectInterface() {
   TCall call(*this);
   bool result = board->ReloadDriver(DriverFlagCell.get());
   if (result) {
-    if (board->HasDriver && board->Initialise(ProgramSettings.LocalSettingsFile, nullptr) != 0) {
+    if (board->HasDriver && board->Initialise(ProgramSettings().LocalSettingsFile, nullptr) != 0) {
       result = false;
       board->UnloadDriver();
     }

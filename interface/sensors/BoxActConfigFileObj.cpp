@@ -15,7 +15,8 @@ bool InFolder(const std::string& Path, const std::string& Folder) {
 
 tBoxActConfigFileObj::tBoxActConfigFileObj(const std::string& AFileName, bool AForWriting)
     : TConfigFileObj(AFileName, AForWriting) {
-  OutsideLibrary = !(InFolder(AFileName, ProgramSettings.BoxesFolder) || InFolder(AFileName, ProgramSettings.StartFolder));
+  OutsideLibrary =
+      !(InFolder(AFileName, ProgramSettings().BoxesFolder) || InFolder(AFileName, ProgramSettings().StartFolder));
   if (OutsideLibrary) OwnFolder = FolderOf(AFileName);
 }
 

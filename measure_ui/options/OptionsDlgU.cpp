@@ -160,7 +160,7 @@ void ToptionsDLG::Setup() {
   PageControl1->SetActivePage(ActivityTypeSheet);
   AvailableBoxes = std::make_unique<TFAT>(10, 10, false);
   OtherBoxes = std::make_unique<TFAT>(10, 10, false);
-  const std::string pattern = JoinPath(ProgramSettings.BoxesFolder, "*.BOX");
+  const std::string pattern = JoinPath(ProgramSettings().BoxesFolder, "*.BOX");
   AddFolderFilesToFat(*AvailableBoxes, pattern, [](const std::string& f) { return FileInterfacesListed(f); }, 1);
   AddFolderFilesToFat(*OtherBoxes, pattern, [](const std::string& f) { return !FileInterfacesListed(f); }, 1);
   LessBtn->SetBounds(MoreBtn->Left(), MoreBtn->Top(), LessBtn->Width(), LessBtn->Height());
@@ -175,7 +175,7 @@ void ToptionsDLG::Setup() {
   PanelIndex = 0;
   int32_t entry = 0;
   if (!ChosenBox) {
-    const std::string wanted = LowerText(FileNameWithoutExt(ProgramSettings.DefaultBoxName));
+    const std::string wanted = LowerText(FileNameWithoutExt(ProgramSettings().DefaultBoxName));
     if (ChoosesInterface() && !wanted.empty())
       for (int32_t i = 0; i < AvailableBoxes->Count; ++i)
         if (LowerText(FileNameWithoutExt(static_cast<const TFATElement*>(AvailableBoxes->ItemAt(i))->FileName)) ==

@@ -380,7 +380,7 @@ void AskForNewActivity(TPaneHost* Host, const TNewActivityRequest& Request) {
 }  // namespace
 
 void TActivityQuad::NewActClick() {
-  AskForNewActivity(PaneHost(), {ProgramSettings.DefaultBoxName, -1, NewActivityRequest().DurationUnit, -1});
+  AskForNewActivity(PaneHost(), {ProgramSettings().DefaultBoxName, -1, NewActivityRequest().DurationUnit, -1});
 }
 
 void TActivityQuad::NewSoundActClick() { AskForNewActivity(PaneHost(), {"sound", 100, 0, 11025}); }
@@ -461,7 +461,7 @@ void TActivityQuad::SwitchLanguageClick(int32_t Index) {
   // Comments and the other keys stay; a failed write keeps the old file.
   bool written = true;
   try {
-    TKestoIniFile local(ProgramSettings.LocalSettingsFile);
+    TKestoIniFile local(ProgramSettings().LocalSettingsFile);
     local.WriteInteger("Languages", "Default", chosen);
     local.UpdateFile();
   } catch (const std::exception&) {

@@ -38,7 +38,8 @@ tIoDlg::tIoDlg(std::string& FileNameVariable, std::string* RememberedFolder, int
   Options.Include(ofNoChangeDir);
   Title = ATitle;
   std::string folder = FolderPartOf(FileNameVariable);
-  if (folder.empty()) folder = RememberedFolder && !RememberedFolder->empty() ? *RememberedFolder : ProgramSettings.ProjectFolder;
+  if (folder.empty())
+    folder = RememberedFolder && !RememberedFolder->empty() ? *RememberedFolder : ProgramSettings().ProjectFolder;
   SetInitialDir(folder);
   if (!FileNameOf(FileNameVariable).empty()) SetFileName(FileNameVariable);
   DefaultExt.clear();

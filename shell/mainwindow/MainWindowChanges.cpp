@@ -110,7 +110,7 @@ bool TMainWindow::ChangeActivitySettings(const TSettingsCallback& Callback, bool
       RemoveInterface();
       FitMethodToInterface(false);
     } else {
-      ReplaceInterface(name, ProgramSettings.OpenInterfaces);
+      ReplaceInterface(name, ProgramSettings().OpenInterfaces);
     }
     if (GiveUp && !BoxWindow()) return false;
   }

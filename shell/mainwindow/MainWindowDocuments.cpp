@@ -96,8 +96,12 @@ TBoxWindow* TMainWindow::BoxWindow() const {
 
 void TMainWindow::OpenActivityDialogAndOpen(const std::string& Preset) {
   std::string name = Preset;
-  bool flag = ProgramSettings.OpenInterfaces;
-  OpenActivityDialog(name, FileKind::ActivitiesAndResults, Lstr(668), 157, ProgramSettings.ProjectFolder);
+  bool flag = ProgramSettings().OpenInterfaces;
+  // The dialog remembers the chosen file's folder as the project folder.
+  std::string folder = ProgramSettings().ProjectFolder;
+  const std::string before = folder;
+  OpenActivityDialog(name, FileKind::ActivitiesAndResults, Lstr(668), 157, folder);
+  if (folder != before) SetProjectFolder(folder);
   if (name.empty()) return;
   OpenActivity(name, flag);
 }
@@ -108,8 +112,8 @@ void TMainWindow::OpenActivity(const std::string& FileName, bool InterfaceFlag) 
   if (Running()) return;
   const std::string folder = FolderOf(FileName);
   if (TActivity::Current() && !CloseActivity(true, true, folder)) return;
-  if (!SameText(folder, ProgramSettings.ProjectFolder)) {
-    ProgramSettings.ProjectFolder = folder;
+  if (!SameText(folder, ProgramSettings().ProjectFolder)) {
+    SetProjectFolder(folder);
     ShowFolderStart();
   }
   Opening = true;
@@ -297,7 +301,7 @@ bool TMainWindow::SaveDocument(bool Ask, int32_t Kind, int32_t Filter, const std
   TActivity* activity = TActivity::Current();
   if (!activity) return false;
   const std::string oldName = activity->FileName;
-  const std::string oldFolder = ProgramSettings.ProjectFolder;
+  const std::string oldFolder = ProgramSettings().ProjectFolder;
   std::string target;
   if (!Ask) {
     if (!CanSaveAll(AsCopy)) return false;
@@ -312,11 +316,11 @@ bool TMainWindow::SaveDocument(bool Ask, int32_t Kind, int32_t Filter, const std
   // A failed save leaves the document as it was before the dialog.
   const auto restore = [&] {
     activity->FileName = oldName;
-    ProgramSettings.ProjectFolder = oldFolder;
+    SetProjectFolder(oldFolder);
   };
   if (!AsCopy) {
     activity->FileName = target;
-    ProgramSettings.ProjectFolder = FolderOf(target);
+    SetProjectFolder(FolderOf(target));
   }
   const bool withResults = SavesWithResults(*activity, CurrentMeasurement());
   std::vector<TPaneDescription> panes;
@@ -365,10 +369,10 @@ bool TMainWindow::SaveDocument(bool Ask, int32_t Kind, int32_t Filter, const std
 bool TMainWindow::SaveResultsAs() {
   TActivity* activity = TActivity::Current();
   if (!activity) return false;
-  const std::string proposed = ProposedResultName(activity->FileName, ResultsFolder, ProgramSettings.ProjectFolder);
-  const std::string folder = ResultsFolder.empty() ? ProgramSettings.ProjectFolder : ResultsFolder;
+  const std::string proposed = ProposedResultName(activity->FileName, ResultsFolder, ProgramSettings().ProjectFolder);
+  const std::string folder = ResultsFolder.empty() ? ProgramSettings().ProjectFolder : ResultsFolder;
   const bool saved = SaveDocument(true, FileKind::Results, 1, folder, NameOf(proposed), false);
-  if (saved && IsResultDocument()) ResultsFolder = ProgramSettings.ProjectFolder;
+  if (saved && IsResultDocument()) ResultsFolder = ProgramSettings().ProjectFolder;
   return saved;
 }
 
@@ -423,8 +427,8 @@ bool TMainWindow::CloseActivity(bool ShowStartScreen, bool AskToSave, const std:
     if (answer == 2 || answer == 0) return false;
     if (answer == 6 && !SaveResults()) return false;
   }
-  if (!NewFolder.empty() && !SameText(NewFolder, ProgramSettings.ProjectFolder)) {
-    ProgramSettings.ProjectFolder = NewFolder;
+  if (!NewFolder.empty() && !SameText(NewFolder, ProgramSettings().ProjectFolder)) {
+    SetProjectFolder(NewFolder);
     ShowFolderStart();
   }
   if (ShowStartScreen) ShowNoActivityLayout();
@@ -496,8 +500,8 @@ void TMainWindow::MakeNewQuad(TPaneServices* Pane, const TKwadrantIndeling& Desc
 
 uint16_t TMainWindow::PollInterval() const {
   TBoxWindow* box = BoxWindow();
-  if (!box || !box->box) return ProgramSettings.PollIntervalWithoutInterface;
-  return std::max(box->box->UpdateTimer, ProgramSettings.UpdateTimer);
+  if (!box || !box->box) return ProgramSettings().PollIntervalWithoutInterface;
+  return std::max(box->box->UpdateTimer, ProgramSettings().UpdateTimer);
 }
 
 void TMainWindow::StartPollTimer() {

@@ -195,7 +195,7 @@ void TMainWindow::MakeComponents() {
   Timer2 = new TTimer(this);
   Timer2->SetName("Timer2");
   Timer2->SetEnabled(false);
-  Timer2->SetInterval(ProgramSettings.PollIntervalWithoutInterface);
+  Timer2->SetInterval(ProgramSettings().PollIntervalWithoutInterface);
   Timer3 = new TTimer(this);
   Timer3->SetName("Timer3");
   Timer3->SetEnabled(false);
@@ -298,7 +298,7 @@ void TMainWindow::FormCreate(TObject*) {
   };
   // 5: the document types; whatever goes wrong there stays unsaid.
   try {
-    RegisterFileTypes(ProgramSettings.ProgramFolder + "KestoCE.exe", nullptr);
+    RegisterFileTypes(ProgramSettings().ProgramFolder + "KestoCE.exe", nullptr);
   } catch (...) {
   }
   // 6: the bridge message.
@@ -316,7 +316,7 @@ void TMainWindow::FormCreate(TObject*) {
   id_TitleText->SetCaption(FormatText(FormatText(LstrByName("Kesto6Name"), "CE V6.52"), ""));
   ShowNoActivityLayout();
   // 13: the languages and the keyword texts; without them the program ends at once.
-  LoadLanguageList(ProgramSettings.LocalSettingsFile, Lstr(751), Lstr(752));
+  LoadLanguageList(ProgramSettings().LocalSettingsFile, Lstr(751), Lstr(752));
   std::string code;
   if (tlangs* languages = LanguageList(); languages && DefaultLanguageIndex() >= 0)
     code = languages->Item(DefaultLanguageIndex())->Code.substr(0, 3);
@@ -444,7 +444,7 @@ void TMainWindow::FormDestroy(TObject*) {
 void TMainWindow::StartMessage() {
   try {
     SetStatusText("");
-    if (FindSwitch("/X") != 0) ProgramSettings.OpenInterfaces = false;
+    if (FindSwitch("/X") != 0) ChangeProgramSettings([&](TProgramSettings& s) { s.OpenInterfaces = false; });
     const bool noLevel = FindSwitch("/A") != 0;
     (void)GetSwitchInteger("/H:", -1);
     (void)GetSwitchInteger("/W:", -1);
@@ -463,16 +463,16 @@ void TMainWindow::StartMessage() {
 
 void TMainWindow::OpenStartDocument(const std::string& FileName, bool NoLevel) {
   if (!started_) Show();
-  ProgramSettings.ProjectFile.clear();
+  ChangeProgramSettings([&](TProgramSettings& s) { s.ProjectFile.clear(); });
   switch (StartDocumentKind(FileName)) {
     case TStartDocumentKind::None: {
       if (!NoLevel) SetUserLevel(1);
       ShowFolderStart();
-      if (ProgramSettings.Autofileopen) OpenActivityDialogAndOpen();
+      if (ProgramSettings().Autofileopen) OpenActivityDialogAndOpen();
       return;
     }
     case TStartDocumentKind::Project: {
-      ProgramSettings.ProjectFolder = FolderOfFile(FileName);
+      SetProjectFolder(FolderOfFile(FileName));
       ShowFolderStart();
       std::unique_ptr<TProject> project;
       if (platform::FileExists(FileName)) {
@@ -488,19 +488,21 @@ void TMainWindow::OpenStartDocument(const std::string& FileName, bool NoLevel) {
         Close();
         return;
       }
-      ProgramSettings.ProjectFile = FileName;
-      ProgramSettings.ProjectResultsPath = project->ResultsPath;
+      ChangeProgramSettings([&](TProgramSettings& s) {
+        s.ProjectFile = FileName;
+        s.ProjectResultsPath = project->ResultsPath;
+      });
       ResultsFolder = project->ResultsPath;
       if (!NoLevel) SetUserLevel(project->UserKind == 0 ? 2 : project->UserKind);
-      if (ProgramSettings.Autofileopen) OpenActivityDialogAndOpen();
+      if (ProgramSettings().Autofileopen) OpenActivityDialogAndOpen();
       return;
     }
     case TStartDocumentKind::Activity: {
       if (!NoLevel) SetUserLevel(1);
-      ProgramSettings.ProjectFolder = FolderOfFile(FileName);
+      SetProjectFolder(FolderOfFile(FileName));
       ShowFolderStart();
       SetSensorLoadError(0);
-      OpenActivity(FileName, ProgramSettings.OpenInterfaces);
+      OpenActivity(FileName, ProgramSettings().OpenInterfaces);
       if (!TActivity::Current() && SensorLoadError() != 10) Close();
       return;
     }
@@ -543,7 +545,7 @@ void TMainWindow::ApplyBarMode() {
     facts.NewFreqUnit = activity->Options.NewFreqUnit;
   }
   facts.DelayDone = DelayDone;
-  facts.ShowNewActButton = ProgramSettings.ShowNewActButton;
+  facts.ShowNewActButton = ProgramSettings().ShowNewActButton;
   TBarButtons b;
   if (!BarButtonsFor(barMode_, facts, b)) return;
   runButton->SetVisible(b.Run);
@@ -577,7 +579,7 @@ void TMainWindow::SetSecondLevel(bool Flag) {
 }
 
 void TMainWindow::ComposeTitle(const std::string& DocumentName) {
-  if (ProgramSettings.ProjectFolder.empty()) return;
+  if (ProgramSettings().ProjectFolder.empty()) return;
   TActivity* activity = TActivity::Current();
   if (activity && activity->FileName.empty()) return;
   composedTitle_ = DocumentName.empty() ? titleBase_ : titleBase_ + " - " + DocumentName;
@@ -1158,7 +1160,7 @@ void TMainWindow::dirTimerTimer(TObject*) {
     if (!folderChanged_) return;
     folderChanged_ = false;
   }
-  FillActivityList(ProgramSettings.ProjectFolder);
+  FillActivityList(ProgramSettings().ProjectFolder);
   TActivity* activity = TActivity::Current();
   if (!activity) return;
   const int found = ActivityFiles->Items().IndexOf(FileNameOfPath(activity->FileName));
@@ -1176,20 +1178,21 @@ void TMainWindow::ActivityFilesSelect(TObject*) {
     if (TActivity* activity = TActivity::Current(); activity && !activity->FileName.empty())
       CloseActivity(true, true, "");
   } else if (at > 0) {
-    OpenActivity(JoinPath(ProgramSettings.ProjectFolder, ActivityFiles->Items()[at]), ProgramSettings.OpenInterfaces);
+    OpenActivity(JoinPath(ProgramSettings().ProjectFolder, ActivityFiles->Items()[at]),
+                 ProgramSettings().OpenInterfaces);
   }
   AllCombosCloseUp(ActivityFiles);
 }
 
 void TMainWindow::SetCurrentFolder(const std::string& Folder) {
   if (TActivity::Current()) return;
-  ProgramSettings.ProjectFolder = Folder;
+  SetProjectFolder(Folder);
   ShowFolderStart();
 }
 
 void TMainWindow::ShowFolderStart() {
   if (!TActivity::Current()) SetBarMode(0);
-  const std::string folder = ProgramSettings.ProjectFolder;
+  const std::string folder = ProgramSettings().ProjectFolder;
   if (folder.empty()) {
     ShowStartPicture(nullptr, false);
     startPicture_.reset();

@@ -56,7 +56,7 @@ class ElementFiles : public ElementsFixture {
 protected:
   void SetUp() override {
     ElementsFixture::SetUp();
-    ProgramSettings.ProgramFolder = "\\AppFlash\\KestoCE\\";
+    ChangeProgramSettings([&](TProgramSettings& s) { s.ProgramFolder = "\\AppFlash\\KestoCE\\"; });
     fs::create_directories(Host("AppFlash/KestoCE/Temp"));
     InitTempNames(TempFolder, "no temporary name");
   }

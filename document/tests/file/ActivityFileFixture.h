@@ -165,8 +165,10 @@ protected:
     ActivityFixture::SetUp();
     fs::create_directories(Host("DataFlash"));
     fs::create_directories(Host("AppFlash/KestoCE/Temp"));
-    ProgramSettings.ProgramFolder = Program;
-    ProgramSettings.BoxesFolder = "\\AppFlash\\KestoCE\\Boxes";
+    ChangeProgramSettings([&](TProgramSettings& s) {
+      s.ProgramFolder = Program;
+      s.BoxesFolder = "\\AppFlash\\KestoCE\\Boxes";
+    });
     InitTempNames(TempFolder, "no temporary name");
     SetKeywordTexts(CreateKeywordTexts("EN", "EN"));
     savedUnit_ = ReadingDurationUnit();

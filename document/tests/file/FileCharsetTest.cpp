@@ -55,9 +55,9 @@ TEST_F(FileCharset, TheLanguageFileOfTheCodeNamesTheCharacterSet) {
 
 TEST_F(FileCharset, WithTheSettingOffNoLanguageFileIsAsked) {
   Language("K6-PL.LAF", "238");
-  ProgramSettings.UseActivityLangugeForUTF8 = false;
+  ChangeProgramSettings([&](TProgramSettings& s) { s.UseActivityLangugeForUTF8 = false; });
   EXPECT_EQ(Stored("PL"), "??");
-  ProgramSettings.UseActivityLangugeForUTF8 = true;
+  ChangeProgramSettings([&](TProgramSettings& s) { s.UseActivityLangugeForUTF8 = true; });
   EXPECT_EQ(Stored("PL"), "\xB3?");
 }
 

@@ -27,7 +27,7 @@ protected:
   void SetUp() override {
     ActivityFixture::SetUp();
     fs::create_directories(Host("DataFlash"));
-    ProgramSettings.ProgramFolder = Program;
+    ChangeProgramSettings([&](TProgramSettings& s) { s.ProgramFolder = Program; });
     SetKeywordTexts(CreateKeywordTexts("EN", "EN"));
     savedUnit_ = ReadingDurationUnit();
     SetReadingDurationUnit(1);  // seconds, as "DurationUnit" defaults

@@ -36,7 +36,7 @@ TEST_F(TextSections, LargePagesAreCompressedWhenTheSettingAllows) {
       {"", "", true, false},
   };
   for (const auto& c : cases) {
-    ProgramSettings.CompressRichTexts = c.setting;
+    ChangeProgramSettings([&](TProgramSettings& s) { s.CompressRichTexts = c.setting; });
     const tTextFatElement page("Page", c.text, c.rich);
     Write([&](tBinaryConfigFile& f) { WriteTextPage(f, page); });
     TActivityReadState& s = OpenForReading();
@@ -86,7 +86,7 @@ TEST_F(TextSections, AnyAnswerToExistsSelectsTheCompressedForm) {
 }
 
 TEST_F(TextSections, ANotesPageAndATextPageOfOneNameKeepTheirOwnTexts) {
-  ProgramSettings.CompressRichTexts = true;
+  ChangeProgramSettings([&](TProgramSettings& s) { s.CompressRichTexts = true; });
   const tTextFatElement text("Same", "text plain", "text rich");
   const tNotesFatElement note("Same", "notes plain", "notes rich");
   const tTextFatElement large("Large", std::string(6000, 't'), "large rich");

@@ -21,8 +21,8 @@ class Pictures : public harness::DeviceRootTest {
 protected:
   void SetUp() override {
     DeviceRootTest::SetUp();
-    ProgramSettings.LibraryPaths = {"\\Lib1", "\\Lib2"};
-    ProgramSettings.ProjectFolder = "\\DataFlash\\Project";
+    ChangeProgramSettings([&](TProgramSettings& s) { s.LibraryPaths = {"\\Lib1", "\\Lib2"}; });
+    SetProjectFolder("\\DataFlash\\Project");
   }
 
   const platform::Image alpha_ = harness::PicturePattern(40, 30, true);

@@ -12,12 +12,13 @@ class Paths : public StartupFixture {
 protected:
   void SetUp() override {
     StartupFixture::SetUp();
-    TProgramSettings& s = ProgramSettings;
-    s.ProgramFolder = "\\AppFlash\\KestoCE\\";
-    s.ResourcesFolder = "\\AppFlash\\KestoCE\\Resources";
-    s.BoxesResourcesFolder = "\\AppFlash\\KestoCE\\Boxes\\Resources";
-    s.ProjectFolder = "\\DataFlash\\Project";
-    s.LibraryPaths = {"\\Lib1", "\\Lib2", "\\Lib3"};
+    ChangeProgramSettings([&](TProgramSettings& s) {
+      s.ProgramFolder = "\\AppFlash\\KestoCE\\";
+      s.ResourcesFolder = "\\AppFlash\\KestoCE\\Resources";
+      s.BoxesResourcesFolder = "\\AppFlash\\KestoCE\\Boxes\\Resources";
+      s.ProjectFolder = "\\DataFlash\\Project";
+      s.LibraryPaths = {"\\Lib1", "\\Lib2", "\\Lib3"};
+    });
     for (const char* file : {"AppFlash/KestoCE/Resources/cal.txt", "AppFlash/KestoCE/Resources/both.bmp",
                              "AppFlash/KestoCE/Boxes/Resources/box.bmp", "AppFlash/KestoCE/Boxes/Resources/both.bmp",
                              "DataFlash/Project/pic.bmp", "DataFlash/Project/web/page.htm", "Lib2/sun.bmp",
@@ -65,7 +66,7 @@ TEST_F(Paths, NamesResolveToExistingFilesOrNothing) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.resolve(c.name), c.result) << c.what;
 
-  ProgramSettings.ProjectFolder.clear();
+  SetProjectFolder("");
   EXPECT_EQ(ExpandProjectPath("%pic.bmp"), "%pic.bmp");
   EXPECT_EQ(FindLibraryFile("%pic.bmp"), "");
   EXPECT_EQ(ResolveLinkPath("web\\page.htm"), "");

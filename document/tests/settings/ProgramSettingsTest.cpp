@@ -26,7 +26,7 @@ TEST_F(Startup, TheBuiltDeviceImageStartsWithEveryFieldAsShipped) {
   EXPECT_TRUE(Boxes.empty());
   EXPECT_EQ(Events, (std::vector<std::string>{"splash"}));
 
-  const TProgramSettings& s = ProgramSettings;
+  const TProgramSettings& s = ProgramSettings();
   EXPECT_EQ(s.ProgramFolder, "\\AppFlash\\KestoCE\\");
   EXPECT_EQ(s.LocalSettingsFile, Local);
   EXPECT_EQ(s.StartFolder, "\\DataFlash\\QXA Kesto Projects\\EN");
@@ -302,7 +302,7 @@ TEST_F(Startup, LocalSettingsFillTheRecord) {
     fs::create_directories(Host("DataFlash/Other"));
     ASSERT_TRUE(LoadSettings());
     EXPECT_TRUE(Boxes.empty());
-    c.check(ProgramSettings);
+    c.check(ProgramSettings());
   }
 }
 
@@ -310,7 +310,7 @@ TEST_F(Startup, AnEmptyLanguageFolderMakesTheRootTheStartFolder) {
   MakeProgramFolder();
   fs::remove(Host("DataFlash/Projects/EN/Motion"));
   ASSERT_TRUE(LoadSettings());
-  EXPECT_EQ(ProgramSettings.StartFolder, "\\DataFlash\\Projects");
+  EXPECT_EQ(ProgramSettings().StartFolder, "\\DataFlash\\Projects");
 }
 
 TEST_F(Startup, TextsOfTheLocalFileInBracketsAreTranslated) {
@@ -332,9 +332,9 @@ TEST_F(Startup, SavingKeepsTheRestOfTheFileAndAFailedSaveKeepsItWhole) {
       "[Favorites]\r\nNumber=3\r\nPath1=\\DataFlash\\a.qxa\r\nPath2=\r\nPath3=\\DataFlash\\c.qxa\r\n";
   MakeProgramFolder(original);
   ASSERT_TRUE(LoadSettings());
-  EXPECT_EQ(*ProgramSettings.Favorites, (std::vector<std::string>{"\\DataFlash\\a.qxa", "\\DataFlash\\c.qxa"}));
-  ProgramSettings.ProjectFolder = "\\DataFlash\\Projects\\EN\\Motion";
-  ProgramSettings.Autofileopen = true;
+  EXPECT_EQ(*ProgramSettings().Favorites, (std::vector<std::string>{"\\DataFlash\\a.qxa", "\\DataFlash\\c.qxa"}));
+  SetProjectFolder("\\DataFlash\\Projects\\EN\\Motion");
+  ChangeProgramSettings([&](TProgramSettings& s) { s.Autofileopen = true; });
   const std::string local = "AppFlash/KestoCE/KestoLocal.ini";
 
   // A failing disk keeps the old file whole.
@@ -345,13 +345,15 @@ TEST_F(Startup, SavingKeepsTheRestOfTheFileAndAFailedSaveKeepsItWhole) {
     SaveLocalSettings();
     EXPECT_EQ(Content(local), original);
     EXPECT_NE(debug.Text().find("not saved"), std::string::npos);
-    ProgramSettings.Favorites = std::vector<std::string>{"\\DataFlash\\a.qxa", "\\DataFlash\\c.qxa"};
+    ChangeProgramSettings([&](TProgramSettings& s) {
+      s.Favorites = std::vector<std::string>{"\\DataFlash\\a.qxa", "\\DataFlash\\c.qxa"};
+    });
   }
   platform::SetSafeWriteFaults({});
 
   FinaliseSettings();
-  EXPECT_FALSE(ProgramSettings.Favorites);
-  EXPECT_TRUE(ProgramSettings.ProjectFolder.empty());
+  EXPECT_FALSE(ProgramSettings().Favorites);
+  EXPECT_TRUE(ProgramSettings().ProjectFolder.empty());
   EXPECT_EQ(Content(local), original.substr(0, original.find("Number=3")) +
                                 "Number=2\r\nPath1=\\DataFlash\\a.qxa\r\nPath2=\\DataFlash\\c.qxa\r\n"
                                 "Path3=\\DataFlash\\c.qxa\r\n"

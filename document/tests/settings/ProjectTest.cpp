@@ -17,7 +17,7 @@ class Projects : public StartupFixture {
 protected:
   void SetUp() override {
     StartupFixture::SetUp();
-    ProgramSettings.ProgramFolder = "\\AppFlash\\KestoCE\\";
+    ChangeProgramSettings([&](TProgramSettings& s) { s.ProgramFolder = "\\AppFlash\\KestoCE\\"; });
     fs::create_directories(Host("AppFlash/KestoCE/Temp"));
     InitTempNames(TempFolder, "no temporary name");
     Make("DataFlash/Pictures/title.bmp", DrawExampleBitmap(8, 6));
@@ -72,7 +72,7 @@ TEST_F(Projects, TheOlderFormFindsItsPictureInItsOwnFolder) {
   Make("DataFlash/Old/project.kpr",
        "[Description]\r\nBitmap=%title.bmp\r\n[Text]\r\nFirst line\r\n\r\n; kept as written\r\nLast line\r\n");
   Make("DataFlash/Old/title.bmp", "old picture");
-  ProgramSettings.ProjectFolder = "\\DataFlash\\Elsewhere";
+  SetProjectFolder("\\DataFlash\\Elsewhere");
   const auto project = TProject::CreateForFolder("\\DataFlash\\Old");
   EXPECT_EQ(project->FileName, "\\DataFlash\\Old\\project.kpr");
   EXPECT_EQ(project->Name, "Old");
@@ -81,11 +81,11 @@ TEST_F(Projects, TheOlderFormFindsItsPictureInItsOwnFolder) {
   EXPECT_EQ(project->UserKind, 1);
   EXPECT_TRUE(project->LanguageCode.empty());
   EXPECT_FALSE(project->TemporaryFiles);
-  EXPECT_EQ(ProgramSettings.ProjectFolder, "\\DataFlash\\Elsewhere");
+  EXPECT_EQ(ProgramSettings().ProjectFolder, "\\DataFlash\\Elsewhere");
 
   // A bare picture name goes along the library folders, not the project folder.
   Make("DataFlash/Old/project.kpr", "[Description]\r\nBitmap=title.bmp\r\n");
-  ProgramSettings.LibraryPaths = {"\\DataFlash\\Pictures"};
+  ChangeProgramSettings([&](TProgramSettings& s) { s.LibraryPaths = {"\\DataFlash\\Pictures"}; });
   EXPECT_EQ(TProject::CreateForFolder("\\DataFlash\\Old")->Bitmap, "\\DataFlash\\Pictures\\title.bmp");
 }
 

@@ -14,7 +14,8 @@ class BoardListTest : public SensorFixture {
 protected:
   void SetUp() override {
     SensorFixture::SetUp();
-    ProgramSettings.LocalSettingsFile = std::string(Program) + "\\KestoLocal.ini";
+    ChangeProgramSettings(
+        [&](TProgramSettings& s) { s.LocalSettingsFile = std::string(Program) + "\\KestoLocal.ini"; });
   }
   void TearDown() override {
     FreeDriverList();

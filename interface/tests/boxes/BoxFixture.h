@@ -29,13 +29,14 @@ protected:
     fs::create_directories(program_ / "Boxes" / "Resources");
     fs::create_directories(program_ / "Resources");
     fs::create_directories(program_ / "sensors");
-    TProgramSettings& s = ProgramSettings;
-    s.ProgramFolder = std::string(Program) + "\\";
-    s.LocalSettingsFile = std::string(Program) + "\\KestoLocal.ini";
-    s.BoxesFolder = std::string(Program) + "\\Boxes";
-    s.BoxesResourcesFolder = std::string(Program) + "\\Boxes\\Resources";
-    s.ResourcesFolder = std::string(Program) + "\\Resources";
-    s.StartFolder = "\\DataFlash\\Projects";
+    ChangeProgramSettings([&](TProgramSettings& s) {
+      s.ProgramFolder = std::string(Program) + "\\";
+      s.LocalSettingsFile = std::string(Program) + "\\KestoLocal.ini";
+      s.BoxesFolder = std::string(Program) + "\\Boxes";
+      s.BoxesResourcesFolder = std::string(Program) + "\\Boxes\\Resources";
+      s.ResourcesFolder = std::string(Program) + "\\Resources";
+      s.StartFolder = "\\DataFlash\\Projects";
+    });
     harness::ChangeServices([this](TShellServices& services) {
       services.MessageBox = [this](platform::HWND, const std::string& text, const std::string& caption,
                                    uint32_t flags) {

@@ -159,7 +159,7 @@ TEST_F(BoxTest, PositionsReadTheirKeysWithTheirDefaults) {
 }
 
 TEST_F(BoxTest, TimerAndChannelCountsFollowTheSettingsTheDriverAndThePositions) {
-  ProgramSettings.UpdateTimer = 200;
+  ChangeProgramSettings([&](TProgramSettings& s) { s.UpdateTimer = 200; });
   auto box = OpenText(AnalogBox("UpdateTimer=50\n", ""));
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->UpdateTimer, 200);

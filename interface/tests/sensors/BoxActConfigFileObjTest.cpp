@@ -73,8 +73,10 @@ TEST_F(BoxActConfigFileObjTest, OutsideTheLibraryIsNeitherTheInterfaceNorTheActi
     EXPECT_EQ(f.OwnFolder, c.OwnFolder) << c.Path;
   }
   // Folders that are not set hold nothing.
-  ProgramSettings.BoxesFolder.clear();
-  ProgramSettings.StartFolder.clear();
+  ChangeProgramSettings([&](TProgramSettings& s) {
+    s.BoxesFolder.clear();
+    s.StartFolder.clear();
+  });
   EXPECT_TRUE(tBoxActConfigFileObj("\\AppFlash\\KestoCE\\Boxes\\a.box", false).OutsideLibrary);
 }
 

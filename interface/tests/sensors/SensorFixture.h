@@ -28,12 +28,13 @@ protected:
                                "DataFlash/Projects/EN", "Elsewhere"})
       fs::create_directories(root_ / folder);
     SetProgramFolder(Program);
-    TProgramSettings& s = ProgramSettings;
-    s.ProgramFolder = std::string(Program) + "\\";
-    s.BoxesFolder = std::string(Program) + "\\Boxes";
-    s.BoxesResourcesFolder = std::string(Program) + "\\Boxes\\Resources";
-    s.ResourcesFolder = std::string(Program) + "\\Resources";
-    s.StartFolder = "\\DataFlash\\Projects\\EN";
+    ChangeProgramSettings([&](TProgramSettings& s) {
+      s.ProgramFolder = std::string(Program) + "\\";
+      s.BoxesFolder = std::string(Program) + "\\Boxes";
+      s.BoxesResourcesFolder = std::string(Program) + "\\Boxes\\Resources";
+      s.ResourcesFolder = std::string(Program) + "\\Resources";
+      s.StartFolder = "\\DataFlash\\Projects\\EN";
+    });
 
     MakeScrambled("AppFlash/KestoCE/K6-EN.LAF", harness::ShippedLanguageSource("K6-EN.ini"));
     ASSERT_TRUE(LoadLanguageFile(std::string(Program) + "\\K6-EN.LAF"));

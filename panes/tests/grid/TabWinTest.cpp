@@ -79,8 +79,10 @@ TEST_F(TabWinTest, EnterOnAnUntouchedCellKeepsItsValueToTheLastBit) {
 TEST_F(TabWinTest, PastedStatusWordsNumbersAndCopiedBlocks) {
   grid->GoToCell(1, 2, false, false);
   Paste(u"iNvAlId\r\n7,5\r\n");
-  ProgramSettings.ClipDecimalPoint = 2;
-  ProgramSettings.ClipDecimalChar = ',';
+  ChangeProgramSettings([&](TProgramSettings& s) {
+    s.ClipDecimalPoint = 2;
+    s.ClipDecimalChar = ',';
+  });
   Key(grid, 'V', ssCtrl);
   EXPECT_EQ(At(1, 2).Status, 4);
   EXPECT_EQ(grid->GetCellText(1, 2, 8, false), "Invalid");

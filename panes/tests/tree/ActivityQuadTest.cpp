@@ -196,7 +196,7 @@ TEST_F(ActivityQuadTest, ATableOfTimeAndOneSourceIsThatSourcesDefaultDiagram) {
 namespace {
 
 TEST_F(ActivityQuadTest, TheLanguageSwitchWritesTheChoiceForTheNextStartAndKeepsTheRest) {
-  const std::string local = ProgramSettings.LocalSettingsFile;
+  const std::string local = ProgramSettings().LocalSettingsFile;
   const std::string text =
       "; Local settings of the device.\r\n\r\n[Languages]\r\nNumber=2\r\nLanguage1=EN\r\nLongLanguage1=English\r\n"
       "Language2=DE\r\nLongLanguage2=Deutsch\r\n; at start\r\nDefault=1\r\n\r\n[Preferences]\r\nStartLocation=0\r\n";

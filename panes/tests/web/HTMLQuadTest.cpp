@@ -38,7 +38,7 @@ protected:
     InstallMainWindowCreators(std::move(creators));
     Open();
     activity_ = OpenExampleActivity();
-    ProgramSettings.ProjectFolder = kFolder;
+    SetProjectFolder(kFolder);
     platform::CreateDirectories(kFolder + "\\Pages");
     platform::WriteFileSafely(kFolder + "\\Pages\\slope.htm", "<h1>On a slope</h1>");
     window_->ShowActivityLayout();

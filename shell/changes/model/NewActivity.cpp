@@ -13,7 +13,8 @@ TNewActivityPresets& NewActivityPresets() {
 void ResetNewActivityPresets() { NewActivityPresets() = TNewActivityPresets(); }
 
 void ApplyNewActivityPresets(const TNewActivityPresets& Presets, toptionsrec& Options, std::string& InterfaceName) {
-  InterfaceName = Presets.Interface.empty() ? std::string() : JoinPath(ProgramSettings.BoxesFolder, Presets.Interface + ".box");
+  InterfaceName =
+      Presets.Interface.empty() ? std::string() : JoinPath(ProgramSettings().BoxesFolder, Presets.Interface + ".box");
   if (Presets.Duration > 0.0) {
     Options.Duration = Presets.Duration;
     Options.DurationUnit = Presets.DurationUnit;

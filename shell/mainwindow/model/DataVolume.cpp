@@ -30,7 +30,7 @@ std::string DataVolume() {
 }
 
 std::string DefaultResultsFolder() {
-  std::string folder = ProgramSettings.ResultsFolder;
+  std::string folder = ProgramSettings().ResultsFolder;
   if (folder.empty()) folder = DataVolume();
   if (folder.empty()) return folder;
   try {

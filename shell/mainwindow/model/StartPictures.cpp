@@ -22,16 +22,16 @@ std::optional<platform::Image> ProjectPicture(const std::string& FileName) {
 }
 
 std::optional<platform::Image> DefaultProjectPicture() {
-  if (ProgramSettings.ProgramFolder.empty()) return std::nullopt;
+  if (ProgramSettings().ProgramFolder.empty()) return std::nullopt;
   try {
-    return PixelsOf(media::LoadJpegAsBitmap(ProgramSettings.ProgramFolder + "defproject.jpg"));
+    return PixelsOf(media::LoadJpegAsBitmap(ProgramSettings().ProgramFolder + "defproject.jpg"));
   } catch (const std::exception&) {
     return std::nullopt;
   }
 }
 
 bool EmptyTempFolder() {
-  const std::string program = ProgramSettings.ProgramFolder;
+  const std::string program = ProgramSettings().ProgramFolder;
   if (program.empty()) return false;
   const std::string temp = TempFolder();
   std::string folder = program;

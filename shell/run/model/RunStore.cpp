@@ -61,7 +61,7 @@ bool TMeasurementRun::TakeRow(bool Skip) {
       } else {
         m->AddValue(0, row[0] + SeriesOffset, ValueStatus::Valid);
         const double interval = (Clock.LastRawTime - PreviousRawTime) * host_.TimeScale();
-        if (!ProgramSettings.ForwardTimeInterval) {
+        if (!ProgramSettings().ForwardTimeInterval) {
           if (!FirstPointSeen)
             m->AddValue(1, 0.0, ValueStatus::Invalid);
           else

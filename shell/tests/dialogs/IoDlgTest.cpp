@@ -28,7 +28,7 @@ protected:
                              "DataFlash/Runs.2024/r.qxr", "DataFlash/Results/Result_20260305.qxr",
                              "DataFlash/Results/Result_20260305(1).qxr"})
       Make(file, "x");
-    ProgramSettings.ProjectFolder = "\\DataFlash\\Work";
+    SetProjectFolder("\\DataFlash\\Work");
     platform::SetToday(platform::LocalDate{2026, 3, 5});
   }
 
@@ -65,7 +65,7 @@ TEST_F(IoDlgTest, APictureToOpenIsTriedWithEachExtensionOfItsTypeAndMustExist) {
     const char* typed;
     std::string chosen;
   } cases[] = {{"b", "\\DataFlash\\Pics\\b.jpeg"}, {"c", "\\DataFlash\\Pics\\c.jpg"}};
-  ProgramSettings.ProjectFolder = "\\DataFlash\\Pics";
+  SetProjectFolder("\\DataFlash\\Pics");
   for (const Case& c : cases) {
     Boxes().clear();
     std::string name;

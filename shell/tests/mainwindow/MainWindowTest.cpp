@@ -100,9 +100,9 @@ TEST_F(MainWindowTest, TheCommandLineChoosesWhatOpensAndTheSplashClosesEveryTime
     SCOPED_TRACE(c.words.back());
     Shell().Boxes.clear();
     Shell().SplashCloses = 0;
-    ProgramSettings.Autofileopen = c.autoOpen;
-    ProgramSettings.ProjectFolder = kProject;
-    ProgramSettings.OpenInterfaces = true;
+    ChangeProgramSettings([&](TProgramSettings& s) { s.Autofileopen = c.autoOpen; });
+    SetProjectFolder(kProject);
+    ChangeProgramSettings([&](TProgramSettings& s) { s.OpenInterfaces = true; });
     int dialogs = 0;
     if (c.autoOpen) {
       platform::ScriptNextModalLoop([&](platform::HWND) {
@@ -119,11 +119,11 @@ TEST_F(MainWindowTest, TheCommandLineChoosesWhatOpensAndTheSplashClosesEveryTime
     }
     EXPECT_EQ(window_->Visible(), !c.closes);
     EXPECT_EQ(window_->UserLevel(), c.level);
-    EXPECT_EQ(ProgramSettings.ProjectFolder, c.folder);
-    EXPECT_EQ(ProgramSettings.OpenInterfaces, c.words.back() != "/Xyz");
+    EXPECT_EQ(ProgramSettings().ProjectFolder, c.folder);
+    EXPECT_EQ(ProgramSettings().OpenInterfaces, c.words.back() != "/Xyz");
     FreeWindow();
   }
-  EXPECT_EQ(ProgramSettings.ProjectFile, "") << "a failed project is not remembered";
+  EXPECT_EQ(ProgramSettings().ProjectFile, "") << "a failed project is not remembered";
 }
 
 TEST_F(MainWindowTest, WithoutKeywordTextsTheWindowClosesAtOnce) {
@@ -339,7 +339,7 @@ TEST_F(MainWindowTest, TheCurrentFolderChangesOnlyWithoutAnActivity) {
   EXPECT_EQ(window_->WatchThread()->Folder(), "\\DataFlash\\Lessons");
   OpenExampleActivity();
   SetCurrentFolder(kProject);
-  EXPECT_EQ(ProgramSettings.ProjectFolder, "\\DataFlash\\Lessons");
+  EXPECT_EQ(ProgramSettings().ProjectFolder, "\\DataFlash\\Lessons");
 }
 
 TEST_F(MainWindowTest, ACloseIsRefusedWhileLockedAndClosesTheActivityOtherwise) {

@@ -22,13 +22,15 @@ TEST(ClipboardDecimal, TheSettingChoosesTheMarkWhateverTheScreenShows) {
       {7, ';', '.', '.'},
   };
   for (const auto& c : cases) {
-    ProgramSettings.ClipDecimalPoint = c.setting;
-    ProgramSettings.ClipDecimalChar = c.configured;
+    ChangeProgramSettings([&](TProgramSettings& s) {
+      s.ClipDecimalPoint = c.setting;
+      s.ClipDecimalChar = c.configured;
+    });
     SetDecimalSeparator(c.program);
     EXPECT_EQ(ClipboardDecimalPoint(), c.expected) << int(c.setting) << " " << c.configured;
   }
   // The run-time library's separator follows the program's once the program sets one.
-  ProgramSettings.ClipDecimalPoint = 1;
+  ChangeProgramSettings([&](TProgramSettings& s) { s.ClipDecimalPoint = 1; });
   SetDecimalSeparator(',');
   EXPECT_EQ(ClipboardDecimalPoint(), ',');
   SetDecimalSeparator('.');

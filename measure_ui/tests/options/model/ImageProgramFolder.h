@@ -50,18 +50,19 @@ inline void Use(const std::filesystem::path& root) {
     fs::copy(image / folder, program / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   for (const char* file : {"LIB-EN.laf", "KestoLocal.ini", "ids.ini"})
     fs::copy_file(image / file, program / file, fs::copy_options::overwrite_existing);
-  TProgramSettings& s = ProgramSettings;
-  s.ProgramFolder = std::string(Program) + "\\";
-  s.LocalSettingsFile = std::string(Program) + "\\KestoLocal.ini";
-  s.BoxesFolder = std::string(Program) + "\\Boxes";
-  s.BoxesResourcesFolder = std::string(Program) + "\\Boxes\\Resources";
-  s.ResourcesFolder = std::string(Program) + "\\Resources";
-  s.StartFolder = "\\DataFlash\\Projects";
-  s.DefaultBoxName = "Bexil4.box";
+  ChangeProgramSettings([&](TProgramSettings& s) {
+    s.ProgramFolder = std::string(Program) + "\\";
+    s.LocalSettingsFile = std::string(Program) + "\\KestoLocal.ini";
+    s.BoxesFolder = std::string(Program) + "\\Boxes";
+    s.BoxesResourcesFolder = std::string(Program) + "\\Boxes\\Resources";
+    s.ResourcesFolder = std::string(Program) + "\\Resources";
+    s.StartFolder = "\\DataFlash\\Projects";
+    s.DefaultBoxName = "Bexil4.box";
+  });
   InstallSensorLibraryServices();
   ASSERT_TRUE(LoadSensorLibraryTexts(std::string(Program) + "\\LIB-EN.laf"));
   LoadDriverList();
-  LoadLanguageList(s.LocalSettingsFile, "EN", "English");
+  LoadLanguageList(ProgramSettings().LocalSettingsFile, "EN", "English");
 }
 
 inline std::string BoxPath(const std::string& Name) { return std::string(Program) + "\\Boxes\\" + Name; }

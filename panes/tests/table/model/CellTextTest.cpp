@@ -54,8 +54,10 @@ TEST_F(CellTextTest, FullPrecisionTextReadsBackBitIdentical) {
 }
 
 TEST_F(CellTextTest, ClipboardUsesItsOwnSeparatorAndRestoresTheProgramOne) {
-  ProgramSettings.ClipDecimalPoint = 2;
-  ProgramSettings.ClipDecimalChar = ',';
+  ChangeProgramSettings([&](TProgramSettings& s) {
+    s.ClipDecimalPoint = 2;
+    s.ClipDecimalChar = ',';
+  });
   EXPECT_EQ(FormatCellValue(0.25, 0, 2, 8, true), "0,25");
   EXPECT_EQ(ProgramDecimalSeparator(), '.');
   EXPECT_EQ(FormatCellValue(0.25, 0, 2, 8, false), "0.25");

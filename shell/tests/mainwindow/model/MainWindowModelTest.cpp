@@ -141,7 +141,7 @@ TEST_F(MainWindowFiles, TheDataVolumePrefersAStorageCard) {
   EXPECT_EQ(DataVolume(), "\\DataFlash");
   fs::create_directories(root_ / "Storage Card");
   EXPECT_EQ(DataVolume(), "\\Storage Card");
-  ProgramSettings.ResultsFolder = "\\DataFlash\\Runs";
+  ChangeProgramSettings([&](TProgramSettings& s) { s.ResultsFolder = "\\DataFlash\\Runs"; });
   EXPECT_EQ(DefaultResultsFolder(), "\\DataFlash\\Runs");
   EXPECT_TRUE(fs::is_directory(root_ / "DataFlash/Runs")) << "made when missing";
 }
@@ -150,7 +150,7 @@ TEST_F(MainWindowFiles, TheTemporaryFolderIsEmptiedOnlyInsideTheProgramFolder) {
   Make("Temp/root.txt", "x");
   EXPECT_FALSE(EmptyTempFolder()) << "without a program folder nothing is deleted";
   EXPECT_TRUE(fs::exists(root_ / "Temp/root.txt"));
-  ProgramSettings.ProgramFolder = "\\AppFlash\\KestoCE\\";
+  ChangeProgramSettings([&](TProgramSettings& s) { s.ProgramFolder = "\\AppFlash\\KestoCE\\"; });
   Make("AppFlash/KestoCE/Temp/a.tmp", "x");
   Make("AppFlash/KestoCE/Temp/sub/b.tmp", "x");
   Make("Keep/target.txt", "keep");

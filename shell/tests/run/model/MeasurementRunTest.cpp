@@ -185,11 +185,11 @@ TEST_F(MeasurementRunTest, AManualRunTakesItsPointsFromTheStepsAndEndsAtItsSampl
 }
 
 TEST_F(MeasurementRunTest, ForwardIntervalsBelongToTheEarlierPoint) {
-  ProgramSettings.ForwardTimeInterval = true;
+  ChangeProgramSettings([&](TProgramSettings& s) { s.ForwardTimeInterval = true; });
   Manual(3, true);
   TapAfterStart(2);
   run_.StartRun();
-  ProgramSettings.ForwardTimeInterval = false;
+  ChangeProgramSettings([&](TProgramSettings& s) { s.ForwardTimeInterval = false; });
   std::vector<uint8_t> status;
   const std::vector<double> times = Column(0), intervals = Column(1, &status);
   ASSERT_EQ(intervals.size(), 3u);
