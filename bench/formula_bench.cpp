@@ -1,6 +1,7 @@
-// The formula language on the path of every formula cell: one formula evaluated over 50,000
-// values of t, beside the same expression compiled natively (goal: within 5x of it), and the
-// check of a 200-character formula (goal: under 20 microseconds).
+// The formula language on the path of every formula cell and curve: one formula evaluated over
+// 50,000 values of t, one value at a time as a table's cells are and rows side by side as a
+// curve's points are, beside the same expression compiled natively (goal: the evaluation at most
+// 2.5x of it, x_native), and the check of a 200-character formula (goal: under 20 microseconds).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -74,8 +75,33 @@ double Interpreted(const std::string& code, const std::vector<double>& times) {
   return sum;
 }
 
+// Values of t answered by row, in blocks of rows side by side, as a curve is drawn.
+const std::vector<double>* RowTimes = nullptr;
+
+double TimeOfRow(uint8_t, intptr_t Row, TRealStack&, uint8_t& Status) {
+  Status = 0;
+  return (*RowTimes)[static_cast<size_t>(Row)];
+}
+
+double InterpretedRows(const std::string& code, const std::vector<double>& times) {
+  RowTimes = &times;
+  constexpr size_t Block = 256;
+  intptr_t rows[Block];
+  double values[Block];
+  uint8_t statuses[Block];
+  double sum = 0;
+  for (size_t first = 0; first < times.size(); first += Block) {
+    const size_t n = std::min(Block, times.size() - first);
+    for (size_t i = 0; i < n; ++i) rows[i] = static_cast<intptr_t>(first + i);
+    EvaluateFormulaRows(code, rows, n, &TimeOfRow, values, statuses);
+    for (size_t i = 0; i < n; ++i) sum += values[i];
+  }
+  return sum;
+}
+
 // The median of several runs of each, taken in turns, so that both see the same machine; in
 // processor time, which a busy machine does not take away from either run.
+template <double (*Evaluated)(const std::string&, const std::vector<double>&)>
 double RatioToNative(const std::string& code, const std::vector<double>& times) {
   std::vector<double> native, interpreted;
   for (int i = 0; i < 15; ++i) {
@@ -83,7 +109,7 @@ double RatioToNative(const std::string& code, const std::vector<double>& times) 
     benchmark::DoNotOptimize(Native(times));
     native.push_back(bench::ThreadCpuSeconds() - start);
     start = bench::ThreadCpuSeconds();
-    benchmark::DoNotOptimize(Interpreted(code, times));
+    benchmark::DoNotOptimize(Evaluated(code, times));
     interpreted.push_back(bench::ThreadCpuSeconds() - start);
   }
   std::nth_element(native.begin(), native.begin() + 7, native.end());
@@ -110,11 +136,28 @@ void BM_EvaluateFormula(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Interpreted(code, times));
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(times.size()));
   // Measured side by side, so that the ratio holds on whatever machine this runs.
-  state.counters["x_native"] = RatioToNative(code, times);
+  state.counters["x_native"] = RatioToNative<Interpreted>(code, times);
   if (std::fabs(Interpreted(code, times) - Native(times)) > 1e-9 * std::fabs(Native(times)))
     state.SkipWithError("the evaluator and the native code disagree");
 }
 BENCHMARK(BM_EvaluateFormula)->Unit(benchmark::kMillisecond);
+
+void BM_EvaluateFormulaRows(benchmark::State& state) {
+  SetAngleMode(0, "deg", "rad");
+  const auto keywords = Keywords();
+  std::string code;
+  if (!CheckFormula(Formula, code, &Identifier, nullptr, keywords.get())) {
+    state.SkipWithError("the formula does not check");
+    return;
+  }
+  const auto times = Times();
+  for (auto _ : state) benchmark::DoNotOptimize(InterpretedRows(code, times));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(times.size()));
+  state.counters["x_native"] = RatioToNative<InterpretedRows>(code, times);
+  if (InterpretedRows(code, times) != Interpreted(code, times))
+    state.SkipWithError("rows side by side and one at a time disagree");
+}
+BENCHMARK(BM_EvaluateFormulaRows)->Unit(benchmark::kMillisecond);
 
 void BM_CheckFormula200(benchmark::State& state) {
   const auto keywords = Keywords();

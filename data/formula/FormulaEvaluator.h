@@ -62,6 +62,14 @@ using FormulaValueCallback = double (*)(uint8_t Code, intptr_t Context, TRealSta
 // Re-entrant: a callback may evaluate other formulas.
 uint8_t EvaluateFormula(std::string_view Code, intptr_t Context, FormulaValueCallback Callback, double& Result);
 
+// Runs Code for each of Count contexts: Results[i] and Statuses[i] are what
+// EvaluateFormula(Code, Contexts[i], Callback, Results[i]) answers, to the bit (Results[i] is
+// left as it was where Statuses[i] is not 0). The rows are evaluated side by side, so the
+// callback is called for one row after another at each reference: it answers from its Context
+// alone, never from what it answered an earlier row.
+void EvaluateFormulaRows(std::string_view Code, const intptr_t* Contexts, size_t Count, FormulaValueCallback Callback,
+                         double* Results, uint8_t* Statuses);
+
 // Appends a constant as it stands in byte code.
 void AppendFormulaNumber(std::string& Code, double Value);
 // Reads the double of a constant whose 8 bytes start at Bytes.
