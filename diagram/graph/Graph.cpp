@@ -315,6 +315,7 @@ void TGraph::UpdateQuad() {
 
 void TGraph::DataChanged() {
   Redraw();
+  StopScanning();
   StopSketching();
   Picture.RecomputeDataRanges();
 }
@@ -378,7 +379,10 @@ void TGraph::UpdateCaption() {
   SensorsMissing = Picture.SensorsMissing;
   MissingSensorsText = Picture.MissingSensorsText;
   SetTexts();
-  if (Picture.SensorsMissing || !Table->Columns->FirstYColumn()) StopSketching();
+  if (Picture.SensorsMissing || !Table->Columns->FirstYColumn()) {
+    StopScanning();
+    StopSketching();
+  }
   Picture.ShowGrid = Table->Grid;
   RefreshRanges((LastChangeFlags & 4) != 0);
   Picture.RecomputeDataRanges();
@@ -664,7 +668,7 @@ void TGraph::KeyDown(uint16_t& Key, TShiftState Shift) {
     return;
   }
   if (Key == 13 && (DiagramScanMark() || Sketching)) {
-    if (DiagramScanMark()) StopScanning();
+    StopScanning();
     StopSketching();
     Key = 0;
     return;

@@ -245,3 +245,36 @@ TEST_F(GraphSketchTest, TemplatesAreTheXColumnAndTheLeftAxisColumnWhereverTheySt
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GraphSketchTest, AResetOrALostYColumnEndsSketchingAndScanning) {
+  TTable& t = RunTable(12);
+  TGraph* g = Pane(&t);
+  g->PredictClick(nullptr);
+  g->AddSketchPoint(1, 1);
+  g->DataChanged();  // the measurement was reset
+  EXPECT_FALSE(g->Sketching);
+  EXPECT_EQ(g->Sketch.Points.PointCount(), 1);  // the sketch stays until sketching starts again
+  g->PredictClick(nullptr);
+  ASSERT_TRUE(g->Sketching);
+  t.Column(1)->Hidden = true;  // no y column left
+  TTableNotice notice(TableIdentity(&t));
+  platform::SendMessage(g->Handle(), platform::WM_ITEM_CHANGED, 0,
+                        reinterpret_cast<platform::LPARAM>(static_cast<TObject*>(&notice)));
+  EXPECT_FALSE(g->Sketching);
+  t.Column(1)->Hidden = false;
+  platform::SendMessage(g->Handle(), platform::WM_ITEM_CHANGED, 0,
+                        reinterpret_cast<platform::LPARAM>(static_cast<TObject*>(&notice)));
+  g->StartScanning();
+  ASSERT_TRUE(DiagramScanMark());
+  g->DataChanged();
+  EXPECT_FALSE(DiagramScanMark());
+  g->StartScanning();
+  t.Column(1)->Hidden = true;
+  platform::SendMessage(g->Handle(), platform::WM_ITEM_CHANGED, 0,
+                        reinterpret_cast<platform::LPARAM>(static_cast<TObject*>(&notice)));
+  EXPECT_FALSE(DiagramScanMark());
+}
+
+}  // namespace
