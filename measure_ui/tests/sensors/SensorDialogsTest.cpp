@@ -4,6 +4,10 @@
 // calibration's rows and states.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "data/measurement/ChanDescription.h"
 #include "interface/driver/Board.h"
 #include "measure_ui/sensors/SensorDialogs.h"
@@ -18,6 +22,7 @@ protected:
   void SetUp() override {
     SensorPaneTest::SetUp();
     if (IsSkipped()) return;
+    SteadyForce();
     box_ = OpenActivity();
     ASSERT_NE(box_, nullptr);
     pane_ = MakePane(box_);
@@ -69,6 +74,18 @@ protected:
     int32_t channel = -1;
     ASSERT_TRUE(run->Search(&sensor, channel));
     run->AddValue(channel, 1.0, 0);
+  }
+
+  // The image's hardware file with a steady force on port 2, so that its readings, and the tile
+  // that shows them, are the same in every run.
+  void SteadyForce() {
+    std::ifstream in(root_ / "hardware.ini");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string noise = "Signal = noise\nMean = 2000\nDeviation = 40\nSeed = 1\n";
+    const size_t at = text.find(noise);
+    ASSERT_NE(at, std::string::npos) << "the force port's signal in the image's hardware file";
+    text.replace(at, noise.size(), "Signal = constant\nValue = 2000\n");
+    std::ofstream(root_ / "hardware.ini", std::ios::trunc) << text;
   }
 
   TBoxWindow* box_ = nullptr;
@@ -148,10 +165,8 @@ TEST_F(SensorDialogsTest, ZeroAndAValueShiftTheReadingAndResetRemovesTheShift) {
     EXPECT_NEAR(force->GetValue(), 25.0, 1e-9);
     EXPECT_EQ(box_->FormatValueAt(2, 0.0, true, true, -1, false, "").rfind("25", 0), 0u);
     (void)Painted(pane_);
-    EXPECT_NEAR(force->GetValue(), 25.0, 1.0) << "a new reading, shifted";
-    // The reading's noise may change the last digits.
-    EXPECT_TRUE(harness::MatchesGolden(pane_->Tiles[1]->Widget()->grab().toImage(), Goldens(), "sensor-tile-set", 40,
-                                       400));
+    EXPECT_NEAR(force->GetValue(), 25.0, 1e-9) << "a new reading, shifted";
+    EXPECT_TRUE(harness::MatchesGolden(pane_->Tiles[1]->Widget()->grab().toImage(), Goldens(), "sensor-tile-set"));
     // Cancelled: nothing set, but Reset is offered all the same.
     Tap(d.bu_reset);
     AnswerSetToValue("7", mrCancel);
