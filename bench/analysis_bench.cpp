@@ -151,7 +151,8 @@ BENCHMARK(BM_PlainPolyline)->Unit(benchmark::kMillisecond);
 
 // The fit window on 50,000 noisy points of a logistic curve:
 // - a whole Refine with the window's work per step (quality, coefficients, the curve painted)
-//   (goal: within 1.5x of the engine alone from the same guess);
+//   (goal: within 1.5x of the engine alone from the same guess); the quality per step is the
+//   window's, from the fit's own sums where they are over the same points;
 // - one reshape step of a drag: DragPoint, coefficients, quality and the curve painted (goal:
 //   within 2x of a plain loop that reads the same cells through TColumnCollection::Value and
 //   sums the squared residuals).
@@ -192,8 +193,9 @@ std::unique_ptr<TFunctionFit> GuessedLogistic(const TColumnView& View) {
 
 // What the window does per step or pointer change besides the model: quality, the coefficient
 // texts and the curve painted over the graph.
-void WindowWork(TFunctionFit& Model, const std::vector<TRowPoint>& Points, const TScales& S, QImage& Image) {
-  benchmark::DoNotOptimize(FitQuality(Model, Points));
+template <class Quality>
+void WindowWork(TFunctionFit& Model, Quality&& Quality_, const TScales& S, QImage& Image) {
+  benchmark::DoNotOptimize(Quality_());
   for (int32_t i = 1; i <= Model.NPar; ++i) benchmark::DoNotOptimize(CoefficientText(Model.Params[static_cast<size_t>(i)]));
   QPainter painter(&Image);
   QPolygon curve;
@@ -211,8 +213,9 @@ void BM_FitWindowRefine(benchmark::State& state) {
     state.ResumeTiming();
     // The window reads the points once for the Refine.
     const std::vector<TRowPoint> points = view.Points();
-    const TRefineResult r = RefineFit(*model, TFitFlags{}, [&] { WindowWork(*model, points, s, image); });
-    WindowWork(*model, view.Points(), s, image);
+    TStepQuality quality(*model, points);
+    const TRefineResult r = RefineFit(*model, TFitFlags{}, [&] { WindowWork(*model, quality, s, image); });
+    WindowWork(*model, [&] { return FitQuality(*model, view); }, s, image);
     state.counters["steps"] = r.Steps;
   }
 }
@@ -249,7 +252,7 @@ void BM_FitReshapeStep(benchmark::State& state) {
   const std::vector<TRowPoint> points = view.Points();
   for (auto _ : state) {
     model->DragPoint(6, y1, 6, y1 + 0.01 * (++step % 50), 2, y0);
-    WindowWork(*model, points, s, image);
+    WindowWork(*model, [&] { return FitQuality(*model, points); }, s, image);
   }
 }
 BENCHMARK(BM_FitReshapeStep)->Unit(benchmark::kMillisecond);

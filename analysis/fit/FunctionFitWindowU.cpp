@@ -297,7 +297,9 @@ void TFunctionFitWindow::TypeSelected(int32_t Type) {
 double TFunctionFitWindow::FitQuality() {
   if (!Model) return std::nan("");
   if (inStep_ && stepQuality_) return *stepQuality_;
-  const double q = heldPoints_ ? ::FitQuality(*Model, *heldPoints_) : ::FitQuality(*Model, View());
+  const double q = refineQuality_  ? (*refineQuality_)()
+                   : heldPoints_   ? ::FitQuality(*Model, *heldPoints_)
+                                   : ::FitQuality(*Model, View());
   if (inStep_) stepQuality_ = q;
   return q;
 }
@@ -407,6 +409,7 @@ void TFunctionFitWindow::Refine() {
   SetEnabled(false);
   if (FitGraph()) FitGraph()->Pin.Closed = Model->PassesOrigin();
   HoldPoints(true);
+  refineQuality_.emplace(*Model, *heldPoints_);
   LastRefine = RefineFit(*Model, fixed, [this] {
     OneQuality([this] {
       RedrawGraph();
@@ -414,6 +417,7 @@ void TFunctionFitWindow::Refine() {
     });
     ProcessMessages();
   });
+  refineQuality_.reset();
   HoldPoints(false);
   FitRunning = false;
   SetHint("");

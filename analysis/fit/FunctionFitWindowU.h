@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/fit/model/FitModel.h"
 #include "analysis/fit/model/Gestures.h"
 #include "analysis/fit/model/Refine.h"
 #include "analysis/window/FunctionWindowU.h"
@@ -93,6 +94,8 @@ private:
   void ShowQuality(int32_t Digits);
   bool filling_ = false;
   std::optional<std::vector<TRowPoint>> heldPoints_;
+  // While a Refine runs.
+  std::optional<TStepQuality> refineQuality_;
   bool inStep_ = false;
   std::optional<double> stepQuality_;
 };

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "analysis/fit/model/WideVectors.h"
 #include "analysis/window/model/ColumnView.h"
 #include "foundation/conversion/NumberText.h"
 #include "foundation/text/DisplayNumbers.h"
@@ -12,6 +13,7 @@
 double FitQuality(TFunctionFit& Model, const TColumnView& View) { return FitQuality(Model, View.Points()); }
 
 double FitQuality(TFunctionFit& Model, const std::vector<TRowPoint>& Points) {
+  ClearWideVectorState();
   double sum = 0;
   int32_t m = 0;
   for (const TRowPoint& p : Points) {
@@ -23,6 +25,42 @@ double FitQuality(TFunctionFit& Model, const std::vector<TRowPoint>& Points) {
   }
   if (m == 0) return NAN;
   return std::sqrt(sum / m);
+}
+
+bool TStepQuality::FitRunsOverThePoints() const {
+  const std::vector<double>& x = model_.FitX;
+  const std::vector<double>& y = model_.FitY;
+  size_t i = 0;
+  for (const TRowPoint& p : points_) {
+    if (!p.XOk || !p.YOk) continue;
+    if (i >= x.size() || x[i] != p.X || y[i] != p.Y) return false;
+    ++i;
+  }
+  return i == x.size() && i > 0;
+}
+
+double TStepQuality::operator()() {
+  if (sameAsFit_ < 0) {
+    // The first step settles it: the same points, and the fit's residuals those of the curve.
+    const double q = FitQuality(model_, points_);
+    const double fromFit = FromFit();
+    sameAsFit_ = FitRunsOverThePoints() && std::fabs(fromFit - q) <= 1e-10 * q ? 1 : 0;
+    return q;
+  }
+  if (sameAsFit_ == 1) {
+    const double q = FromFit();
+    if (!std::isnan(q)) return q;
+  }
+  return FitQuality(model_, points_);
+}
+
+double TStepQuality::FromFit() const {
+  const std::vector<double>& x = model_.FitX;
+  const double chiSq = model_.Fit.ChiSq;
+  if (x.empty() || !std::isfinite(chiSq)) return NAN;
+  for (const double v : x)
+    if (!model_.DefinedAt(v)) return NAN;
+  return std::sqrt(chiSq / static_cast<double>(x.size()));
 }
 
 bool FitResultReady(TFunctionFit& Model) {

@@ -17,6 +17,25 @@ double FitQuality(TFunctionFit& Model, const TColumnView& View);
 // The same over the view's points read before.
 double FitQuality(TFunctionFit& Model, const std::vector<TRowPoint>& Points);
 
+// The quality between the steps of a running fit over points read once. Where the fit works on
+// exactly the accepted points, in their order, its residuals at the first step are those of the
+// curve, and the curve is defined at each point, the fit's own chi-square sums the same squares:
+// the quality comes from it. Otherwise a pass over the points.
+class TStepQuality {
+public:
+  TStepQuality(TFunctionFit& Model, const std::vector<TRowPoint>& Points) : model_(Model), points_(Points) {}
+  double operator()();
+
+private:
+  bool FitRunsOverThePoints() const;
+  // NaN where the curve is not defined at one of the fit's points.
+  double FromFit() const;
+  TFunctionFit& model_;
+  const std::vector<TRowPoint>& points_;
+  // Settled at the first step, when the fit holds its points.
+  int8_t sameAsFit_ = -1;
+};
+
 // The model's parameters are valid and every one is finite.
 bool FitResultReady(TFunctionFit& Model);
 

@@ -3,6 +3,7 @@
 #include <cfenv>
 #include <exception>
 
+#include "analysis/fit/model/WideVectors.h"
 #include "foundation/services/MainWindowServices.h"
 
 namespace {
@@ -29,6 +30,7 @@ TRefineResult RefineFit(TFunctionFit& Model, const TFitFlags& Fixed, const std::
   if (Model.InputCount() == 0) return result;
   const TKeptFloatingPoint kept;
   try {
+    ClearWideVectorState();
     const TFitStatus started = Model.StartFit(Fixed);
     if (started != TFitStatus::Ok) {
       result.End = EndOf(started);
@@ -36,6 +38,7 @@ TRefineResult RefineFit(TFunctionFit& Model, const TFitFlags& Fixed, const std::
     }
     for (;;) {
       if (EachStep) EachStep();
+      ClearWideVectorState();
       TFitStatus status = TFitStatus::Ok;
       const bool done = Model.FitStep(status);
       ++result.Steps;

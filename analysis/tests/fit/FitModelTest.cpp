@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/fit/model/FitFormulas.h"
 #include "analysis/fit/model/FitModel.h"
 #include "analysis/window/model/ColumnView.h"
 #include "data/tests/tables/TablesFixture.h"
@@ -49,6 +50,46 @@ TEST_F(FitModelTest, QualityOverTheAcceptedPoints) {
   std::unique_ptr<TFncLinear> flatOwned = Line(0, 1e300);
   TFncLinear& flat = *flatOwned;
   EXPECT_EQ(FitQuality(flat, TColumnView(huge, 2, {}, {}, {})), std::numeric_limits<double>::infinity());
+}
+
+TEST_F(FitModelTest, TheQualityOfEveryRefineStepIsThatOfThePoints) {
+  // Taken from the fit's own sums only where the fit runs over the same points as the quality.
+  struct Case {
+    const char* what;
+    int32_t formula;
+    bool shuffled;
+    TViewWindow y;
+    double rangeStart, rangeEnd;
+  } const cases[] = {
+      {"the fit's own points", 9, false, {}, 0, -1},
+      {"a y window drops rows from both", 9, false, {0, 4.5}, 0, -1},
+      {"the fit over a narrower range", 9, false, {}, 2, 7},
+      {"rows out of x order", 9, true, {}, 0, -1},
+      {"a root undefined left of the data", 12, false, {}, 0, -1},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> x, y;
+    for (int i = 0; i <= 60; ++i) {
+      const double t = c.shuffled ? (i * 37 % 61) * 0.15 : i * 0.15;
+      x.push_back(t);
+      y.push_back(c.formula == 9 ? 5 / (1 + std::exp(-1.3 * (t - 4))) + 0.05 * std::sin(7.0 * i)
+                                 : (t < 3 ? 1.0 : 2 * std::sqrt(t - 3) + 1) + 0.02 * std::sin(5.0 * i));
+    }
+    TTable& t = Make(x, y);
+    const TColumnView view(t, 2, {}, c.y, {});
+    auto model = CreateFitModel(c.formula, 0, 9, 0, 5);
+    view.LoadProcess(*model, 1.0, c.rangeStart, c.rangeEnd);
+    GuessFitModel(*model);
+    const std::vector<TRowPoint> points = view.Points();
+    TStepQuality quality(*model, points);
+    ASSERT_EQ(model->StartFit(TFitFlags{}), TFitStatus::Ok) << c.what;
+    TFitStatus status = TFitStatus::Ok;
+    for (int step = 0; step < 12 && status == TFitStatus::Ok; ++step) {
+      const double expected = FitQuality(*model, points);
+      EXPECT_NEAR(quality(), expected, 1e-9 * expected) << c.what << ", step " << step;
+      if (model->FitStep(status)) break;
+    }
+  }
 }
 
 TEST(FitResult, ReadyOnlyForValidFiniteParameters) {
