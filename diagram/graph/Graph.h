@@ -185,7 +185,8 @@ private:
   TScanView ScanViewNow() const;
   void ShowCursorNamed(const std::string& Name);
   TLiveReadState LiveReadNow() const;
-  void RepaintRect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);
+  // Paints the places of the live cross at once.
+  void RepaintPlaces(const std::optional<TLiveCrossPlace>& A, const std::optional<TLiveCrossPlace>& B);
 
   std::unique_ptr<TRealStack> savedZoomStack_;
   TImage* pressedArrow_ = nullptr;

@@ -1,5 +1,6 @@
 // The diagram pane's live cross: on the main window's idle tick, a small red cross at the current
 // reading of the diagram's x and first y source.
+#include <QRegion>
 #include <QWidget>
 #include <cmath>
 
@@ -57,22 +58,28 @@ void TGraph::DrawLiveCross(double X, double Y, bool OnRight) {
   LiveX = X;
   LiveY = Y;
   if (LiveCrossAt && *LiveCrossAt == *place) return;
-  EraseLiveCross();
+  // The old place and the new one in one paint.
+  const std::optional<TLiveCrossPlace> old = LiveCrossAt;
   LiveCrossAt = place;
   ++LiveCrossDrawings;
-  const TLiveCrossRect r = LiveCrossRect(*place);
-  RepaintRect(r.Left, r.Top, r.Right, r.Bottom);
+  RepaintPlaces(old, place);
 }
 
 void TGraph::EraseLiveCross() {
   if (!LiveCrossAt) return;
-  const TLiveCrossRect r = LiveCrossRect(*LiveCrossAt);
+  const std::optional<TLiveCrossPlace> old = LiveCrossAt;
   LiveCrossAt.reset();
-  RepaintRect(r.Left, r.Top, r.Right, r.Bottom);
+  RepaintPlaces(old, std::nullopt);
 }
 
-void TGraph::RepaintRect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
+void TGraph::RepaintPlaces(const std::optional<TLiveCrossPlace>& A, const std::optional<TLiveCrossPlace>& B) {
   QWidget* w = Widget();
   if (!w || !w->isVisible()) return;
-  w->repaint(QRect(Left, Top, Right - Left, Bottom - Top));
+  QRegion region;
+  for (const auto& p : {A, B})
+    if (p) {
+      const TLiveCrossRect r = LiveCrossRect(*p);
+      region += QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    }
+  w->repaint(region);
 }

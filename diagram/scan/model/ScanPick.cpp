@@ -3,34 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-std::optional<TScanPoint> PickRowAt(TScanRows& Rows, const TScanView& View, double X, double Y, bool Ctrl,
-                                       bool Alt, const TScanPoint& Current) {
-  const int32_t n = Rows.RowCount();
-  const double xspan = View.XMax - View.XMin, yspan = View.YMax - View.YMin;
-  int32_t best = 0;
-  double bestDistance = 0;
-  for (int32_t r = 1; r <= n; ++r) {
-    const TScanCell x = Rows.X(r);
-    if (!x.Valid || !std::isfinite(x.Value)) continue;
-    const TScanCell yc = Rows.Y(r);
-    const bool yValid = yc.Valid && std::isfinite(yc.Value);
-    if (!yValid && Alt) continue;
-    const double y = yValid ? View.ToLeft(yc.Value) : 0;
-    if (!View.Contains(x.Value, y, !Alt)) continue;
-    double d = std::fabs(x.Value - X) / xspan;
-    if (Alt) d += std::fabs(y - Y) / yspan;
-    if (best == 0 || d < bestDistance) {
-      best = r;
-      bestDistance = d;
-    }
-  }
-  if (Ctrl) return TScanPoint{0, best, X, Y, 0};
-  if (best == 0 || (Current.Kind == 1 && Current.Row == best)) return std::nullopt;
-  const TScanPoint p = RowPosition(Rows, best);
-  if (!Rows.X(best).Valid) return std::nullopt;
-  return p;
-}
-
 namespace {
 
 bool ValidRow(TScanRows& Rows, const TScanView& View, int32_t R) {
