@@ -3,7 +3,12 @@
 //   within 2x of a plain loop that draws the same pixel segments, worked out beforehand, with
 //   QPainter on a QImage of the pane's size);
 // - one new row during a run: at row 50,000 within 1.5x of its cost at row 100;
-// - the picture's memory beyond its table's at 50,000 rows: under 1 MB.
+// - the picture's memory beyond its table's at 50,000 rows: under 1 MB;
+// - picking the row under the stylus on 50,000 rows: within 1.5x of a loop that only reads the
+//   same x and y cells through TColumnCollection::Value;
+// - a scan step (Right) shown in two diagram panes and a table pane on 50,000 rows: within 1.5x
+//   of repainting the three panes once;
+// - a live-cross tick with a moved reading: within a fifth of a whole pane paint.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,6 +16,9 @@
 #include <QPainter>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -19,7 +27,21 @@
 #include "data/tables/ColumnCollection.h"
 #include "data/tables/Table.h"
 #include "diagram/graph/DiagramPicture.h"
+#include "diagram/graph/Graph.h"
+#include "diagram/scan/model/TableScanRows.h"
+#include "foundation/services/MainWindowServices.h"
+#include "foundation/settings/EncodedFile.h"
+#include "foundation/text/LanguageFile.h"
+#include "foundation/services/RunFlags.h"
+#include "panes/table/Qtable.h"
 #include "platform/gdi/Canvas.h"
+#include "platform/lcl/Forms.h"
+#include "platform/win/Messages.h"
+#include "platform/win/qt/Application.h"
+#include "platform/win/qt/DeviceScreen.h"
+#include "platform/win/qt/InputState.h"
+#include "shell/panes/PaneHost.h"
+#include "shell/panes/model/ScanMark.h"
 
 namespace {
 
@@ -32,7 +54,17 @@ void App() {
   static char* argv[] = {name, nullptr};
   static bool made = [] {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    new QApplication(argc, argv);
+    new platform::KestoApplication(argc, argv);
+    platform::InstallMessagePump();
+    platform::InstallInputState();
+    platform::DeviceScreen::Instance().Show();
+    // The panes' texts: the shipped English file, as the device holds it.
+    static bench::BenchRoot root("diagram-bench");
+    std::ifstream in(std::filesystem::path(KESTO_SOURCE_DIR) / "device/AppFlash/KestoCE/lang/K6-EN.ini",
+                     std::ios::binary);
+    std::ofstream(root.Host("K6-EN.LAF"), std::ios::binary)
+        << ScrambledText(std::string(std::istreambuf_iterator<char>(in), {}));
+    LoadLanguageFile("\\K6-EN.LAF");
     return true;
   }();
   (void)made;
@@ -145,5 +177,188 @@ void BM_PictureMemory(benchmark::State& state) {
   state.counters["PeakGrowthKB"] = static_cast<double>(bench::PeakKilobytes() - before);
 }
 BENCHMARK(BM_PictureMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Picking: a stylus in the middle of the view, the nearest row in x and y (Alt) over all rows.
+void BM_PickRowAt(benchmark::State& state) {
+  TTable& t = Shared();
+  TScanView view;
+  view.XMin = 0;
+  view.XMax = Rows * 0.001;
+  view.YMin = 0;
+  view.YMax = 4;
+  const TScanPoint none{};
+  double x = view.XMax / 2;
+  for (auto _ : state) {
+    TTableScanRows rows(&t);
+    auto p = PickRowAt(rows, view, x, 2, false, true, none);
+    benchmark::DoNotOptimize(p);
+    x += 0.0001;  // the next move
+  }
+}
+BENCHMARK(BM_PickRowAt)->Unit(benchmark::kMillisecond);
+
+void BM_ReadTheSameCells(benchmark::State& state) {
+  TTable& t = Shared();
+  TColumnCollection& cols = *t.Columns;
+  for (auto _ : state) {
+    double sum = 0;
+    for (int32_t r = 1; r <= Rows; ++r) {
+      uint8_t sx = 0, sy = 0;
+      sum += cols.Value(1, r, sx, CurrentMeasurement(), -1, CurrentTimeBase);
+      sum += cols.Value(2, r, sy, CurrentMeasurement(), -1, CurrentTimeBase);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_ReadTheSameCells)->Unit(benchmark::kMillisecond);
+
+// The main window's part: every scan position goes to each pane.
+class Relay : public TForm {
+public:
+  Relay() : TForm(nullptr) {}
+  std::vector<TPaneServices*> Panes;
+  platform::LRESULT WndProc(platform::UINT Msg, platform::WPARAM WParam, platform::LPARAM LParam) override {
+    if (Msg == platform::WM_SCAN_POSITION) {
+      for (TPaneServices* p : Panes) platform::SendMessage(p->Handle(), Msg, WParam, LParam);
+      return 0;
+    }
+    return TForm::WndProc(Msg, WParam, LParam);
+  }
+};
+
+// A second table of 50,000 rows: x and one y column.
+TTable& Second() {
+  static std::unique_ptr<TTable> table = (App(), MakeTable(Rows));
+  return *table;
+}
+
+// Two diagrams and a table pane side by side on a shown form, their first paints done.
+struct Screen {
+  bool App_ = (App(), true);
+  Relay Main;
+  TForm Form{nullptr};
+  TGraph* A = nullptr;
+  TGraph* B = nullptr;
+  TPaneServices* Grid = nullptr;
+  Screen() {
+    SetMainWindowHandle(Main.Handle());
+    Form.SetBounds(0, 0, 960, 240);
+    Form.Show();
+    A = TGraph::CreateStanding(&Form, &Shared());
+    B = TGraph::CreateStanding(&Form, &Second());
+    Grid = CreateTablePane(&Form, nullptr, &Shared());
+    int32_t left = 0;
+    for (TPaneServices* p : std::initializer_list<TPaneServices*>{A, B, Grid}) {
+      p->SetBounds(left, 0, Width, Height);
+      left += Width;
+      Main.Panes.push_back(p);
+    }
+    Settle();
+    RepaintAll();
+  }
+  ~Screen() {
+    SetDiagramScanMark(false);
+    SetMainWindowHandle(0);
+  }
+  void RepaintAll() {
+    A->Repaint();
+    B->Repaint();
+    Grid->Repaint();
+  }
+  static void Settle() {
+    for (int i = 0; i < 4; ++i) {
+      platform::ProcessEvents();
+      QCoreApplication::processEvents();
+    }
+  }
+};
+
+// From row 1 on, one step Right each, with the paints it asks for.
+void BM_ScanStepThreePanes(benchmark::State& state) {
+  Screen s;
+  s.A->StartScanning();
+  Screen::Settle();
+  for (auto _ : state) {
+    if (s.A->ScanAt.Row >= Rows - 1) {
+      state.PauseTiming();
+      s.A->ScanAt = TScanPoint{};
+      state.ResumeTiming();
+    }
+    s.A->ScanStep(1, false);
+    s.RepaintAll();
+  }
+}
+BENCHMARK(BM_ScanStepThreePanes)->Unit(benchmark::kMicrosecond);
+
+void BM_RepaintThreePanes(benchmark::State& state) {
+  Screen s;
+  for (auto _ : state) s.RepaintAll();
+}
+BENCHMARK(BM_RepaintThreePanes)->Unit(benchmark::kMicrosecond);
+
+// The live cross: x and y two named channels, read during a run from the host.
+class ReadingHost : public TPaneHost {
+public:
+  double Value = 1;
+  double ChannelValueNow(const TChanDescription* Source) const override {
+    return Source->Name == "u" ? Value * 0.01 : Value;
+  }
+};
+
+std::unique_ptr<TTable> LiveTable() {
+  auto cols = std::make_unique<TColumnCollection>(10, 10, 0);
+  int32_t number = 1;
+  for (const char* name : {"u", "v"}) {
+    cols->InsertColumn(std::make_unique<TColumnType>(
+        name, "", std::make_unique<TChanDescription>(ChanKind::NamedChannel, 0, name, nullptr), 2, 0.0, 1.0,
+        static_cast<uint8_t>(number), 1, 0, 0, 0, number, false, false, false, number == 1 ? AxisX : AxisY1, 1, 0));
+    ++number;
+  }
+  auto table = std::make_unique<TTable>("L", std::move(cols), true, false, false, false, 0, nullptr);
+  table->Setup();
+  table->Columns->XMin = 0;
+  table->Columns->XMax = 4;
+  table->Columns->Y1Min = 0;
+  table->Columns->Y1Max = 400;
+  return table;
+}
+
+struct LivePane {
+  bool App_ = (App(), true);
+  ReadingHost Host;
+  TForm Form{nullptr};
+  std::unique_ptr<TTable> Table = LiveTable();
+  TGraph* G = nullptr;
+  LivePane() {
+    SetPaneHost(&Host);
+    SetRunActive(true);
+    Form.SetBounds(0, 0, 320, 240);
+    Form.Show();
+    G = TGraph::CreateStanding(&Form, Table.get());
+    G->SetBounds(0, 0, Width, Height);
+    Screen::Settle();
+    G->Repaint();
+  }
+  ~LivePane() {
+    SetRunActive(false);
+    SetPaneHost(nullptr);
+  }
+};
+
+void BM_LiveCrossTick(benchmark::State& state) {
+  LivePane p;
+  for (auto _ : state) {
+    p.Host.Value = p.Host.Value >= 300 ? 1 : p.Host.Value + 10;  // a new pixel each tick
+    p.G->Tick();
+  }
+  state.counters["Drawings"] = p.G->LiveCrossDrawings;
+}
+BENCHMARK(BM_LiveCrossTick)->Unit(benchmark::kMicrosecond);
+
+void BM_WholePanePaint(benchmark::State& state) {
+  LivePane p;
+  for (auto _ : state) p.G->Repaint();
+}
+BENCHMARK(BM_WholePanePaint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
