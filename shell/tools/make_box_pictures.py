@@ -50,11 +50,14 @@ def draw(places):
             for x in range(max(0, x0), min(width, x1)):
                 pixels[y][x] = colour
 
-    # The body, with a darker edge, below the shelf's first row.
+    # The body, with a darker edge, below the shelf's first row and as wide as the position
+    # windows over it, which keep clear of the shelf's first columns.
     top = min([y - 30 for _, y in places] + [height - 60])
     top = max(0, top)
-    fill(4, top, width - 4, height - 2, EDGE)
-    fill(6, top + 2, width - 6, height - 4, BODY)
+    left = max(4, min([x - 23 for x, _ in places], default=4))
+    right = min(width - 4, max([x + 22 for x, _ in places], default=width - 4))
+    fill(left, top, right, height - 2, EDGE)
+    fill(left + 2, top + 2, right - 2, height - 4, BODY)
     for x, y in places:
         fill(x - 9, min(y + 19, height - 8), x + 9, min(y + 24, height - 4), SOCKET)
     return pixels

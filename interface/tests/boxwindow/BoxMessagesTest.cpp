@@ -1,6 +1,7 @@
 // The box window's messages as the sensor pane, the dialogs and the main window send them.
 #include <gtest/gtest.h>
 
+#include "foundation/text/LanguageFile.h"
 #include "interface/driver/Board.h"
 #include "interface/sensors/Actuator.h"
 #include "interface/tests/boxwindow/BoxWindowFixture.h"
@@ -72,6 +73,26 @@ TEST_F(BoxMessages, RemovingADescriptionFreesItsWindowsAndItsSlot) {
   EXPECT_EQ(w->WindowAt(1), nullptr);
   EXPECT_EQ(w->SlotDescription(1), nullptr);
   EXPECT_TRUE(Asked.empty());
+}
+
+TEST_F(BoxMessages, ADescriptionStoredOnlyInTheActivityGoesOnlyAfterYes) {
+  auto w = Open("Bexil4.box", Activity("[BoxWindow]\nSensors=1\nSensor1=*C10A\n[Connect1]\nSensor=1\n"));
+  ASSERT_TRUE(w);
+  tActuator* d = w->SlotDescription(1);
+  d->FileName.clear();  // as an embedded description has none
+  tactuatorwindow* shown = w->WindowAt(1);
+  Replies = {IdNo};
+  Send(*w, BoxMessage::RemoveDescription, 0, Address(*d));
+  ASSERT_EQ(Asked.size(), 1u);
+  EXPECT_EQ(Asked[0].Text, LstrFmt(525, d->Name));
+  EXPECT_EQ(Asked[0].Caption, Lstr(526));
+  EXPECT_EQ(w->WindowAt(1), shown) << "No changes nothing";
+  EXPECT_EQ(w->SlotDescription(1), d);
+  Replies = {IdYes};
+  Send(*w, BoxMessage::RemoveDescription, 0, Address(*d));
+  EXPECT_EQ(Asked.size(), 2u);
+  EXPECT_EQ(w->WindowAt(1), nullptr);
+  EXPECT_EQ(w->SlotDescription(1), nullptr);
 }
 
 TEST_F(BoxMessages, AFreePlaceholderUntilEverySlotIsTaken) {

@@ -2,6 +2,9 @@
 // connections with their settings, and files that are damaged or hostile.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "interface/driver/Board.h"
 #include "interface/sensors/Actuator.h"
 #include "interface/tests/boxwindow/BoxWindowFixture.h"
@@ -25,6 +28,28 @@ TEST_F(BoxWindowOpening, AnActivityWithoutBoxPartOpensEmptySlotsOnEveryBox) {
     EXPECT_EQ(w->LastConnectedPosition(), 0);
     EXPECT_TRUE(w->GetChanged());
     for (int k = 1; k <= c.Sensors + c.Actuators; ++k) EXPECT_NE(w->Placeholder(k), nullptr);
+  }
+}
+
+TEST_F(BoxWindowOpening, TheShippedBoxesKeepTheirPositionsClearOfTheShelfsFirstColumns) {
+  for (const char* name : {"Bexil4.box", "Bexil16.box", "Sound.box", "Demo.box"}) {
+    SCOPED_TRACE(name);
+    auto w = Open(name, Activity("[Description]\nName=x\n"));
+    ASSERT_TRUE(w);
+    ASSERT_NE(w->Placeholder(1), nullptr);
+    const int32_t width = w->Placeholder(1)->Width();
+    // The sensor column on the left, the actuator column on the right, where the box has them.
+    std::vector<std::pair<int32_t, int32_t>> columns;
+    if (w->SensorSlots > 0) columns.emplace_back(w->SlotPlaces[0].x, w->SlotPlaces[0].x + width);
+    if (w->ActuatorSlots > 0)
+      columns.emplace_back(w->SlotPlaces[w->SensorSlots].x, w->SlotPlaces[w->SensorSlots].x + width);
+    ASSERT_FALSE(columns.empty());
+    for (int32_t p = 1; p <= w->PositionCount(); ++p) {
+      const int32_t left = w->PictureOrigin.x + w->box->Positions[static_cast<size_t>(p - 1)].x - 23;
+      for (const auto& [from, to] : columns)
+        EXPECT_TRUE(left + width <= from || left >= to) << "position " << p << " at " << left << " in " << from << ".." << to;
+      EXPECT_LE(left + width, w->Width()) << "position " << p;
+    }
   }
 }
 

@@ -4,7 +4,11 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "interface/boxes/Box.h"
 #include "interface/boxwindow/ActuatorWindow.h"
@@ -162,6 +166,44 @@ TEST_F(BoxWindowFrameTest, TheDemoBoxShowsItsShelfAsReviewed) {
   demo->Show();
   harness::Settle();
   EXPECT_TRUE(harness::MatchesGolden(frame->grab().toImage(), KESTO_TEST_DATA "/golden", "box_window_demo_shelf"));
+  delete frame;
+  demo.reset();
+  harness::Settle();
+}
+
+TEST_F(BoxWindowFrameTest, AFullShelfWithHiddenActuatorsAndStackedWindowsLooksAsReviewed) {
+  // Every sensor slot used, the first with four windows on the shelf; the actuators hidden but
+  // for the one whose window waits there.
+  std::string ini = "[BoxWindow]\nSensors=16\nSensor1=*C10A\nNumberS1=4\n";
+  for (int k = 2; k <= 16; ++k) ini += "Sensor" + std::to_string(k) + "=*LIGHT05V\n";
+  ini += "Actuators=1\nActuator1=*LAMP_D\nHideActuators=1\n";
+  std::ofstream(root_ / "DataFlash" / "shelf.ini") << ini;
+  auto demo = CreateBoxWindow(nullptr, "\\AppFlash\\KestoCE\\Boxes\\Demo.box", "\\DataFlash\\shelf.ini", "", false,
+                              false, false);
+  ASSERT_NE(demo, nullptr);
+  auto* frame = new TBoxWindowFrame(*demo);
+  demo->Show();
+  harness::Settle();
+  int sensorPlaces = 0, actuatorPlaces = 0;
+  std::vector<const tactuatorwindow*> volts;
+  for (const auto& c : demo->Children()) {
+    if (const auto* place = dynamic_cast<const TEmptySensorPlace*>(c.get()); place && place->Visible())
+      ++(place->IsActuatorPlace() ? actuatorPlaces : sensorPlaces);
+    if (!c->IsPlaceholder() && c->Position == 0 && c->GetDescription() == demo->SlotDescription(1))
+      volts.push_back(c.get());
+  }
+  EXPECT_EQ(sensorPlaces, 16);
+  EXPECT_EQ(actuatorPlaces, 1);
+  ASSERT_EQ(volts.size(), 4u);
+  // Stacked on their placeholder, each 2 pixels further right and up.
+  std::sort(volts.begin(), volts.end(), [](auto* a, auto* b) { return a->Left() < b->Left(); });
+  const tactuatorwindow* home = demo->Placeholder(1);
+  for (int n = 0; n < 4; ++n) {
+    EXPECT_EQ(volts[n]->Left(), home->Left() + 2 * n) << n;
+    EXPECT_EQ(volts[n]->Top(), home->Top() - 2 * n) << n;
+    EXPECT_NE(frame->FrameOf(volts[n]), nullptr) << n;
+  }
+  EXPECT_TRUE(harness::MatchesGolden(frame->grab().toImage(), KESTO_TEST_DATA "/golden", "box_window_full_shelf"));
   delete frame;
   demo.reset();
   harness::Settle();
