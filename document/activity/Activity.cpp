@@ -177,8 +177,10 @@ int32_t TActivity::TimeDecimalsOf(const TActivity* AActivity, uint8_t AUnit) {
 int32_t TActivity::EventsNeeded(bool APlain) const {
   if (Options.MeasureMode != 1 || APlain) return Options.EventDrivenSamples;
   // Counts from a file may be anything: the product is taken in 64 bits and kept to a count.
-  const int64_t events = static_cast<int64_t>(Options.EventDrivenSamples) * (int64_t{Options.UseEvents} + 1) -
-                         Options.UseEvents + Options.UseEventsSkipEventsAtStart;
+  // A negative combination (a file that divided by zero) combines nothing.
+  const int64_t combine = std::max<int64_t>(Options.UseEvents, 0);
+  const int64_t events =
+      static_cast<int64_t>(Options.EventDrivenSamples) * (combine + 1) - combine + Options.UseEventsSkipEventsAtStart;
   return static_cast<int32_t>(std::clamp<int64_t>(events, 0, std::numeric_limits<int32_t>::max()));
 }
 

@@ -138,6 +138,9 @@ TEST_F(Activities, TimeDecimalsAndEventCounts) {
   o.UseEventsSkipEventsAtStart = 1;
   EXPECT_EQ(a->EventsNeeded(false), 299);
   EXPECT_EQ(a->EventsNeeded(true), 100);
+  o.UseEvents = -1;
+  EXPECT_EQ(a->EventsNeeded(false), 101) << "a negative combination counts as none";
+  o.UseEvents = 2;
   o.MeasureMode = 2;
   EXPECT_EQ(a->EventsNeeded(false), 100);
 

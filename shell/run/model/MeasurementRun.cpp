@@ -547,6 +547,8 @@ bool TMeasurementRun::StartEvents(bool NewRun, toptionsrec& O) {
 }
 
 void TMeasurementRun::StopMeasurement() {
+  // The clock's speed comes back also when the last points or the panes fail.
+  TScopeExit speed([this] { SetClockSpeed(SavedClockSpeed, SavedClockOffset); });
   TBoxWindow* box = Box();
   TBoard* b = box ? box->Board() : nullptr;
   if (ManualRun()) {
@@ -562,7 +564,6 @@ void TMeasurementRun::StopMeasurement() {
   SetManualRun(false);
   SetInterfaceStarted(false);
   host_.RefreshPanes();
-  SetClockSpeed(SavedClockSpeed, SavedClockOffset);
 }
 
 bool TMeasurementRun::RepeatNextRun() {
