@@ -13,6 +13,7 @@
 #include "data/tables/TabDiagColl.h"
 #include "data/tables/Table.h"
 #include "document/file/ActivityFile.h"
+#include "document/file/FileTypes.h"
 #include "document/tools/ExampleMeasuring.h"
 #include "foundation/services/RunFlags.h"
 #include "interface/boxwindow/GlobalSensors.h"
@@ -160,17 +161,21 @@ TEST_F(MeasuringActivityTest, TheRunButtonMeasuresTheFourSensorsForFiveSecondsIn
   for (const auto& b : harness::Shell().Boxes) ADD_FAILURE() << b.Text;
   ASSERT_NE(activity->ActivityBoxWindow(), nullptr);
   for (int32_t p = 1; p <= 4; ++p) EXPECT_TRUE(BoxPositionConnected(activity->ActivityBoxWindow(), p)) << p;
+  window_->ShowActivityLayout();
   int barWhileRunning = -1;
   bool stopShown = false;
+  QImage running;
   DuringTheRun([&] {
     barWhileRunning = window_->BarMode();
     stopShown = window_->stopButton->Visible() && !window_->runButton->Visible();
+    running = Shot();
     return false;
   });
   window_->runButton->Click();
 
   EXPECT_EQ(barWhileRunning, 2);
   EXPECT_TRUE(stopShown);
+  EXPECT_TRUE(harness::MatchesGolden(running, KESTO_TEST_DATA "/golden", "measuring-activity-running"));
   EXPECT_EQ(window_->BarMode(), 1);
   EXPECT_FALSE(RunActive());
   EXPECT_FALSE(InterfaceStarted());
@@ -386,6 +391,32 @@ TEST_F(MeasuringActivityTest, AQuickRunEndsWithItsDriverAndShowsItsRowsOnlyAtIts
   EXPECT_FALSE(InterfaceStarted());
   EXPECT_EQ(RelayedToPanes(platform::WM_RUN_ENDED), 1);
   harness::Settle();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MeasuringActivityTest, TheMeasuredResultSavedAndOpenedAgainHoldsTheSameRows) {
+  ASSERT_NE(OpenMeasuring(), nullptr);
+  window_->runButton->Click();
+  tMeasureColl* m = CurrentMeasurement();
+  ASSERT_NE(m, nullptr);
+  ASSERT_GE(m->RowCount(), 40);
+  std::vector<std::vector<double>> before;
+  for (int32_t c = 0; c < m->Count; ++c) before.push_back(Column(c));
+  const std::string saved = "\\DataFlash\\Four sensors result.qxr";
+  ASSERT_TRUE(window_->SaveDocument(false, FileKind::Results, 0, "", saved, true));
+  TBinActivityFile file(saved, false);
+  TActivity* reopened = nullptr;
+  std::unique_ptr<tMeasureColl> run;
+  ReadActivityFile(file, reopened, run, false);
+  ASSERT_NE(reopened, nullptr);
+  ASSERT_NE(run, nullptr);
+  SetCurrentMeasurement(std::move(run));
+  m = CurrentMeasurement();
+  ASSERT_EQ(m->Count, static_cast<int32_t>(before.size()));
+  for (int32_t c = 0; c < m->Count; ++c) EXPECT_EQ(Column(c), before[static_cast<size_t>(c)]) << "channel " << c;
 }
 
 }  // namespace

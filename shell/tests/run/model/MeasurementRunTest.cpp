@@ -237,6 +237,49 @@ TEST_F(MeasurementRunTest, ContinuingARunThatEndedBeforeItsTriggerGoesOnFromItsL
   ExpectIdle();
 }
 
+TEST_F(MeasurementRunTest, ADelayedPointWaitsForTheStopDelayButtonOrForItsDelay) {
+  Manual(1, false);
+  toptionsrec& o = activity_->Options;
+  o.NewFreqUnit = 4;
+  o.DelayUnit = 0;
+  size_t rowsBeforeTheButton = 99;
+  bool waiting = false;
+  steps_->OnRunStarted = [&] {
+    platform::PostCall(MainWindowHandle(), [this] { run_.TakeManualPoint(); });
+    // Handled by the delay's own pump, three seconds on.
+    platform::PostCall(MainWindowHandle(), [&] {
+      virtual_.Advance(3000);
+      rowsBeforeTheButton = Column(0).size();
+      waiting = !run_.DelayDone;
+      run_.StopDelay();
+    });
+  };
+  run_.StartRun();
+  EXPECT_TRUE(waiting);
+  EXPECT_EQ(rowsBeforeTheButton, 0u) << "the delay ended by hand waits for the button";
+  ASSERT_EQ(Column(0).size(), 1u);
+  EXPECT_GE(Column(0)[0], 3.0);
+  EXPECT_EQ(host_.Notices, (std::vector<std::string>{Lstr(536)}));
+  ExpectIdle();
+
+  // A delay of 100 ms: the point 100 ms after the tap, without a notice.
+  host_.Notices.clear();
+  o.DelayUnit = 1;
+  o.DelayMs = 100;
+  double tapped = -1.0;
+  steps_->OnRunStarted = [&] {
+    platform::PostCall(MainWindowHandle(), [&] {
+      tapped = ClockTime();
+      run_.TakeManualPoint();
+    });
+  };
+  run_.RunMeasurement(false, -1);
+  ASSERT_EQ(Column(0).size(), 1u);
+  EXPECT_NEAR(Column(0)[0] - tapped, 0.1, 0.0101);
+  EXPECT_TRUE(host_.Notices.empty());
+  ExpectIdle();
+}
+
 TEST_F(MeasurementRunTest, EscapeHeldEndsTheRunAtItsFirstTestAndMarksItStopped) {
   Manual(5, false);
   harness::Shell().KeysDown.insert(VK_ESCAPE);
