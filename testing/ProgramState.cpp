@@ -7,7 +7,7 @@
 #include "document/DocumentState.h"
 #include "foundation/FoundationState.h"
 #include "interface/InterfaceState.h"
-#include "numerics/base/MathErrUnit.h"
+#include "numerics/NumericsState.h"
 #include "platform/ce/CeState.h"
 #include "platform/gdi/GdiState.h"
 #include "platform/rtl/RtlState.h"
@@ -39,8 +39,7 @@ void ResetProgramState() {
 
   ResetInterfaceState();
   bexil::ResetSdkState();
-  // Numerics: the math error code and the sign of zero, as at unit start.
-  InitMathConstants();
+  ResetNumericsState();
   ResetDocumentState();
   ResetDataState();
   Shell().Reset();

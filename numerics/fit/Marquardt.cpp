@@ -30,7 +30,15 @@ int64_t WholeExponent(double C) {
   return static_cast<int64_t>(m);
 }
 
+namespace {
+int32_t noPivotAfter = -1;
+}  // namespace
+
+void SetNoPivotAfter(int32_t Solves) { noPivotAfter = Solves; }
+
 bool GaussJordanSolve(TFitMatrix& A, int32_t N, TFitMatrix& B, int32_t M) {
+  if (noPivotAfter == 0) return false;
+  if (noPivotAfter > 0) --noPivotAfter;
   TFitIndexList indxc{}, indxr{}, ipiv{};
   for (int32_t i = 1; i <= N; ++i) {
     double big = 0.0;

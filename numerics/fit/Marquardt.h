@@ -51,6 +51,10 @@ void MarquardtCurvature(TFitDerivs Derivs, const TFitIndexList& ListA, int32_t M
 // B the solutions of A X = B. A zero pivot counts as 1e-10. False when a pass finds no pivot.
 bool GaussJordanSolve(TFitMatrix& A, int32_t N, TFitMatrix& B, int32_t M);
 
+// Test hook: after Solves more solutions every pass of the solver finds no pivot, so the fit step
+// that asks reports NoPivot; negative, as after ResetNumericsState: off.
+void SetNoPivotAfter(int32_t Solves);
+
 // The product, with +-1e308 by the signs where finite operands overflow and 0 for an infinity
 // times 0; an underflow gives the subnormal or 0.
 double SafeMultiply(double P, double Q);

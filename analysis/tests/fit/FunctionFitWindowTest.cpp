@@ -16,6 +16,7 @@
 #include "data/tables/ColumnType.h"
 #include "data/tables/Table.h"
 #include "foundation/text/LanguageFile.h"
+#include "numerics/fit/Marquardt.h"
 #include "platform/lcl/Forms.h"
 #include "platform/win/qt/DeviceScreen.h"
 
@@ -210,6 +211,29 @@ TEST_F(FitWindowTest, RefineStopsOnATap) {
     EXPECT_EQ(w->LastRefine.End, TRefineEnd::Stopped);
     EXPECT_EQ(w->LastRefine.Steps, 1);
     EXPECT_EQ(Shown(w), Params(w));
+  });
+}
+
+TEST_F(FitWindowTest, ASolverWithoutPivotSaysSoAndKeepsTheLastAcceptedStep) {
+  TTable& t = Rising();
+  auto* w = Open(t);
+  Run(w, [&] {
+    Choose(w, Logistic);
+    harness::Shell().Boxes.clear();
+    SetNoPivotAfter(2);
+    std::fenv_t before{}, after{};
+    std::fegetenv(&before);
+    w->bu_AutoFit->Click();
+    std::fegetenv(&after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    EXPECT_EQ(w->LastRefine.End, TRefineEnd::NoPivot);
+    EXPECT_EQ(w->LastRefine.Steps, 2);
+    ASSERT_EQ(harness::Shell().Boxes.size(), 1u);
+    EXPECT_EQ(harness::Shell().Boxes[0].Text, Lstr(496));
+    EXPECT_EQ(harness::Shell().Boxes[0].Caption, Lstr(289));
+    EXPECT_EQ(Shown(w), Params(w));
+    EXPECT_TRUE(w->Enabled());
+    EXPECT_FALSE(w->FitRunning);
   });
 }
 

@@ -8,6 +8,8 @@
 #include "analysis/fit/model/FitFormulas.h"
 #include "analysis/fit/model/Refine.h"
 #include "analysis/tests/AnalysisFixture.h"
+#include "numerics/NumericsState.h"
+#include "numerics/fit/Marquardt.h"
 #include "testing/RecordingShell.h"
 
 namespace {
@@ -144,6 +146,27 @@ TEST_F(RefineTest, FailuresEndQuietlyWithTheLastAcceptedParameters) {
   const TRefineResult r = RefineFit(*huge, Free(), {});
   EXPECT_EQ(r.End, TRefineEnd::Failed);
   EXPECT_EQ(huge->Params, kept);
+}
+
+TEST_F(RefineTest, NoPivotEndsTheRefineWithTheLastAcceptedParameters) {
+  // StartFit solves once, every FitStep once more.
+  for (const int32_t solves : {0, 3}) {
+    SetNoPivotAfter(-1);
+    auto alone = Logistic();
+    ASSERT_EQ(alone->StartFit(Free()), TFitStatus::Ok);
+    TFitStatus status = TFitStatus::Ok;
+    for (int32_t i = 1; i < solves; ++i) alone->FitStep(status);
+    auto m = Logistic();
+    const TFitVector guessed = m->Params;
+    SetNoPivotAfter(solves);
+    const TRefineResult r = RefineFit(*m, Free(), {});
+    EXPECT_EQ(r.End, TRefineEnd::NoPivot) << solves;
+    EXPECT_EQ(r.Steps, solves) << solves;
+    EXPECT_EQ(m->Params, solves == 0 ? guessed : alone->Params) << solves;
+  }
+  ResetNumericsState();
+  auto again = Logistic();
+  EXPECT_EQ(RefineFit(*again, Free(), {}).End, TRefineEnd::Converged) << "the reset takes the hook off";
 }
 
 }  // namespace
