@@ -391,6 +391,7 @@ void TGraph::UpdateCaption() {
 }
 
 void TGraph::RefreshPane() {
+  StopSketching();
   if (DiagramScanMark()) StopScanning();
   UpdateCaption();
 }
@@ -544,6 +545,8 @@ void TGraph::BuildPopupMenu() {
                 {[this](TObject* s) { PredictClick(s); }, [this](TObject* s) { PredictClick(s); },
                  [this](TObject* s) { ExportPredictionClick(s); }, [this](TObject* s) { ErasePredictionClick(s); }},
                 {nullptr, nullptr, &ExportItem, nullptr});
+  // Playback as Sound: the base's rules and sub-items.
+  BindMenuItems(PaneMenu->Items(), {"PlayColumnAsWav"}, {{}}, {&PlaySoundItem});
 }
 
 bool TGraph::UpdatePopupMenu() {
@@ -572,7 +575,6 @@ bool TGraph::UpdatePopupMenu() {
     }
   FillCopyColumnItem();
   FillExportItem();
-  if (TMenuItem* item = FindMenuItem(PaneMenu->Items(), "PlayColumnAsWav1")) item->SetVisible(false);
   // The analysis items and the playback follow the base's rules.
   return TTableGraphQuad::UpdatePopupMenu();
 }
@@ -807,6 +809,9 @@ platform::LRESULT TGraph::WndProc(platform::UINT Msg, platform::WPARAM WParam, p
   switch (Msg) {
     case WM_ERASEBKGND:
       return 1;
+    case WM_CANCELMODE:
+      StopSketching();
+      return 0;
     case WM_CAPTURECHANGED:
       // A box opened or another window took the stylus: the zoom drag ends without zooming.
       if (ZoomDrag) {

@@ -28,6 +28,11 @@ TLiveReadState TGraph::LiveReadNow() const {
 
 void TGraph::Tick() {
   if (!Table || Picture.SensorsMissing) return;
+  if (Sketching) {
+    // The sketch has the pane: a cross from before goes, as the paint that began it took it.
+    EraseLiveCross();
+    return;
+  }
   TColumnCollection& cols = *Table->Columns;
   const TColumnType* x = cols.XColumn();
   const TColumnType* y = cols.FirstYColumn();

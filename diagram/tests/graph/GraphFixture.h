@@ -2,6 +2,7 @@
 // The diagram pane in a slot of 320 x 190 of a form, with the diagram's pop-up menu.
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "testing/RecordingShell.h"
 #include "foundation/text/LanguageFile.h"
 #include "platform/lcl/Forms.h"
+#include "platform/lcl/Menus.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 #include "platform/win/qt/Capture.h"
@@ -113,6 +115,32 @@ protected:
     });
     g->PopupAtControl(g);
     return shown;
+  }
+  // The menu as it shows when it opens.
+  static QImage MenuPicture(TGraph* g) {
+    QImage shot;
+    TKestoGeneralPanel::ScriptNextPopup([&](TPopupMenu& m) {
+      QMenu menu;
+      FillQtMenu(menu, *m.Items());
+      menu.ensurePolished();
+      menu.adjustSize();
+      shot = menu.grab().toImage();
+      return std::string();
+    });
+    g->PopupAtControl(g);
+    return shot;
+  }
+  // An earlier run of the same times with F = 5 t (every second time moved by 0.5 when Shifted).
+  static void EarlierRun(TTable& T, int32_t Rows, bool Shifted) {
+    auto m = std::make_unique<tMeasureColl>();
+    m->AddChannel(std::make_unique<TChanDescription>(ChanKind::Sensor, 1, "", nullptr));
+    for (int32_t r = 1; r <= Rows; ++r) {
+      m->AddValue(0, Shifted && r % 2 == 0 ? r + 0.5 : r, ValueStatus::Valid);
+      m->AddValue(1, 0.0, ValueStatus::Valid);
+      m->AddValue(2, 5.0 * r, ValueStatus::Valid);
+    }
+    PreviousMeasurements()->InsertAt(0, std::move(m));
+    for (int32_t i = 0; i < T.Columns->Count; ++i) T.Columns->Column(i)->RebuildRunLists();
   }
 
   MenuHost host_;

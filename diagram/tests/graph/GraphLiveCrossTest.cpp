@@ -105,7 +105,7 @@ TEST_F(LiveCrossTest, TheCrossFollowsTheReadingAndIsRepaintedOnlyWhenItsPixelMov
   EXPECT_EQ(Shot(g), without);
 }
 
-TEST_F(LiveCrossTest, NewRowsAndAWholeRedrawPlaceTheCrossAgain) {
+TEST_F(LiveCrossTest, NewRowsAndAWholeRedrawPlaceTheCrossAgainAndSketchingHasNone) {
   TGraph* g = LivePane();
   SetRunActive(true);
   Reading(10, 100);
@@ -122,6 +122,13 @@ TEST_F(LiveCrossTest, NewRowsAndAWholeRedrawPlaceTheCrossAgain) {
   EXPECT_TRUE(g->LiveCrossAt.has_value());
   EXPECT_EQ(g->LiveCrossDrawings, drawings + 1);
   EXPECT_TRUE(harness::MatchesGolden(Shot(g), KESTO_TEST_DATA "/golden", "diagram-live-cross"));
+  // While sketching there is none.
+  g->PredictClick(nullptr);
+  g->Tick();
+  EXPECT_FALSE(g->LiveCrossAt.has_value());
+  g->StopSketching();
+  g->Tick();
+  EXPECT_TRUE(g->LiveCrossAt.has_value());
 }
 
 }  // namespace

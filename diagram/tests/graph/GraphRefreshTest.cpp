@@ -1,4 +1,5 @@
-// The diagram pane's refresh after the interface was connected again, and the end of a run.
+// The diagram pane's refresh after the interface was connected again, the window system's end of
+// a mode, and the end of a run.
 #include "diagram/tests/graph/GraphFixture.h"
 #include "platform/lcl/ExtCtrls.h"
 
@@ -6,7 +7,7 @@ namespace {
 
 class GraphRefreshTest : public GraphTest {};
 
-TEST_F(GraphRefreshTest, RefreshEndsScanningAndBringsTheCaptionInStep) {
+TEST_F(GraphRefreshTest, RefreshEndsScanningAndSketchingAndBringsTheCaptionInStep) {
   TTable& t = RunTable(12);
   TGraph* g = Pane(&t);
   g->Repaint();
@@ -23,6 +24,16 @@ TEST_F(GraphRefreshTest, RefreshEndsScanningAndBringsTheCaptionInStep) {
   for (const harness::TSeenMessage& m : Window().Messages)
     if (m.Msg == platform::WM_SCAN_POSITION && m.WParam == 0) stopped = true;
   EXPECT_TRUE(stopped);
+  // Sketching ends too; so it does when the window system cancels the mode.
+  g->PredictClick(nullptr);
+  ASSERT_TRUE(g->Sketching);
+  g->RefreshPane();
+  EXPECT_FALSE(g->Sketching);
+  g->PredictClick(nullptr);
+  ASSERT_TRUE(g->Sketching);
+  platform::SendMessage(g->Handle(), platform::WM_CANCELMODE, 0, 0);
+  EXPECT_FALSE(g->Sketching);
+  EXPECT_FALSE(g->ReadOut->Visible());
 }
 
 TEST_F(GraphRefreshTest, TheEndOfARunRepaintsTheWholePane) {

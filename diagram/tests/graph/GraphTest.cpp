@@ -257,18 +257,6 @@ protected:
     platform::SendMessage(g->Handle(), platform::WM_SCAN_POSITION, 1, std::make_unique<TScanPositionPayload>(record));
     harness::Settle();
   }
-  // An earlier run of the same times with F = 5 t (every second time moved by 0.5 when Shifted).
-  static void EarlierRun(TTable& T, int32_t Rows, bool Shifted) {
-    auto m = std::make_unique<tMeasureColl>();
-    m->AddChannel(std::make_unique<TChanDescription>(ChanKind::Sensor, 1, "", nullptr));
-    for (int32_t r = 1; r <= Rows; ++r) {
-      m->AddValue(0, Shifted && r % 2 == 0 ? r + 0.5 : r, ValueStatus::Valid);
-      m->AddValue(1, 0.0, ValueStatus::Valid);
-      m->AddValue(2, 5.0 * r, ValueStatus::Valid);
-    }
-    PreviousMeasurements()->InsertAt(0, std::move(m));
-    for (int32_t i = 0; i < T.Columns->Count; ++i) T.Columns->Column(i)->RebuildRunLists();
-  }
   static std::vector<std::string> Shown(const TShowWindow& R) {
     std::vector<std::string> c;
     for (const TShowRec& l : R.Lines)

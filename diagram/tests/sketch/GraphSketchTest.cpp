@@ -40,20 +40,6 @@ protected:
     g->PopupAtControl(g);
     return captions;
   }
-  // The menu as it shows.
-  static QImage MenuPicture(TGraph* g) {
-    QImage shot;
-    TKestoGeneralPanel::ScriptNextPopup([&](TPopupMenu& m) {
-      QMenu menu;
-      FillQtMenu(menu, *m.Items());
-      menu.ensurePolished();
-      menu.adjustSize();
-      shot = menu.grab().toImage();
-      return std::string();
-    });
-    g->PopupAtControl(g);
-    return shot;
-  }
   size_t Posted(platform::UINT Msg) {
     size_t n = 0;
     for (const harness::TSeenMessage& m : Window().Messages) n += m.Msg == Msg;
