@@ -154,6 +154,8 @@ public:
   int32_t CheckAllFormulas(bool WindowFunctionsAllowed);
   // A column as a function of x, for drawing formula curves.
   double ValueAtX(int32_t Position, double X, uint8_t& Status);
+  // The same at each of Points values of X, evaluated side by side.
+  void ValuesAtX(int32_t Position, const double* X, size_t Points, double* Values, uint8_t* Statuses);
   // Retranslates every formula text from one language's keyword texts into another's and renews
   // the time-unit texts; answers whether a unit text changed.
   bool TranslateTexts(const lanTXTtype* FromTexts, const lanTXTtype* ToTexts, bool WindowFunctionsAllowed,

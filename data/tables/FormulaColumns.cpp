@@ -4,6 +4,8 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <numeric>
+#include <vector>
 
 #include "data/tables/ColumnCollection.h"
 #include "data/tables/DerivedColumns.h"
@@ -33,6 +35,7 @@ struct TCurveContext {
   double X = 0.0;
   TColumnCollection* Columns = nullptr;
   int32_t Position = 0;
+  const double* Xs = nullptr;  // the points evaluated side by side
 };
 
 TRowContext gRow;
@@ -397,6 +400,16 @@ double FormulaCurveCallback(uint8_t Code, intptr_t, TRealStack& Stack, uint8_t& 
   return Answered(result, Status);
 }
 
+namespace {
+
+// The curve's point whose index is Context, of those evaluated side by side.
+double FormulaCurvePointCallback(uint8_t Code, intptr_t Context, TRealStack& Stack, uint8_t& Status) {
+  gCurve.X = gCurve.Xs[Context];
+  return FormulaCurveCallback(Code, Context, Stack, Status);
+}
+
+}  // namespace
+
 double TColumnCollection::ValueAtX(int32_t Position, double X, uint8_t& Status) {
   if (Position < 1 || Position > Count) {
     Status = ValueStatus::EmptyRow;
@@ -426,6 +439,24 @@ double TColumnCollection::ValueAtX(int32_t Position, double X, uint8_t& Status) 
   c.NoCurve = true;
   Status = ValueStatus::Invalid;
   return 0.0;
+}
+
+void TColumnCollection::ValuesAtX(int32_t Position, const double* X, size_t Points, double* Values,
+                                  uint8_t* Statuses) {
+  TColumnType* c = Position >= 1 && Position <= Count ? Column(Position - 1) : nullptr;
+  if (!c || c->AxisRole == AxisX || c->Kind() != ChanKind::Formula || c->CurveComputing) {
+    for (size_t i = 0; i < Points; ++i) Values[i] = ValueAtX(Position, X[i], Statuses[i]);
+    return;
+  }
+  std::vector<intptr_t> points(Points);
+  std::iota(points.begin(), points.end(), intptr_t{0});
+  {
+    TScopedValue<TCurveContext> context(gCurve, TCurveContext{0.0, this, Position, X});
+    TScopedValue<bool> computing(c->CurveComputing, true);
+    EvaluateFormulaRows(c->FormulaCode, points.data(), Points, &FormulaCurvePointCallback, Values, Statuses);
+  }
+  for (size_t i = 0; i < Points; ++i)
+    if (Statuses[i] != fsOk) Values[i] = 0.0;
 }
 
 // ---- checking and translating --------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "data/measurement/MeasureColl.h"
 #include "data/tables/ColumnCollection.h"
@@ -378,13 +379,17 @@ void TDiagramPicture::DrawFormulaCurves(Canvas& C) {
     const TCurveFrame frame = Frame(c->AxisRole);
     const TColor colour = ColourOfCode(d->Colour);
     const int32_t width = CurvePenWidth(d->Width, Mapping.LineScale);
+    std::vector<double> xs(static_cast<size_t>(n)), values(xs.size());
+    std::vector<uint8_t> statuses(xs.size());
+    for (int32_t k = 0; k < n; ++k) xs[static_cast<size_t>(k)] = View.XMin + k * dx;
+    values[0] = cols.ValueAtX(i + 1, xs[0], statuses[0]);
+    if (c->NoCurve) continue;  // depends on rows: drawn by rows instead
+    cols.ValuesAtX(i + 1, xs.data() + 1, xs.size() - 1, values.data() + 1, statuses.data() + 1);
     bool havePrev = false;
     double px = 0, py = 0;
     for (int32_t k = 0; k < n; ++k) {
-      const double x = View.XMin + k * dx;
-      uint8_t status = 0;
-      const double v = cols.ValueAtX(i + 1, x, status);
-      if (k == 0 && c->NoCurve) break;  // depends on rows: drawn by rows instead
+      const double x = xs[static_cast<size_t>(k)], v = values[static_cast<size_t>(k)];
+      const uint8_t status = statuses[static_cast<size_t>(k)];
       const bool valid = status == ValueStatus::Valid && std::isfinite(v);
       const double y = PlotY(View.Link, v, !valid, c->AxisRole);
       if (valid && havePrev) PlanSegment(px, py, x, y, frame, colour, width, sink);

@@ -2,7 +2,10 @@
 // a table's formulas and their translation into another language.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "data/tables/DerivedColumns.h"
 #include "platform/rtl/StringList.h"
@@ -182,6 +185,33 @@ TEST_F(FormulaColumnsTest, CurvesAndWhatCannotBeDrawnAsOne) {
   cols->ValueAtX(spline, 10.25, s);
   EXPECT_EQ(s, ValueStatus::Invalid);
   EXPECT_FALSE(cols->Column(spline - 1)->IsContinuousFormula());
+}
+
+// A curve's points evaluated side by side are its points one by one, to the bit, also where
+// they fail, where the formula reads other formula columns as curves, and where it cannot be
+// drawn as one.
+TEST_F(FormulaColumnsTest, ACurvesPointsSideBySideAreItsPointsOneByOne) {
+  auto cols = Table(160, [](double i) { return std::sin(i / 20); });
+  const int32_t wave = AddFormula(*cols, "wave", "0.5*9.81*x^2 + sin(2*pi*0.5*x) - sqrt(abs(x))");
+  const int32_t root = AddFormula(*cols, "root", "sqrt(x-1)/(x-3)");  // fails below 1 and at 3
+  const int32_t chain = AddFormula(*cols, "chain", "wave*2 + root");
+  const int32_t spline = AddFormula(*cols, "sp", "spline(y;0.5) + x");
+  const int32_t ofList = AddFormula(*cols, "ly", "y+1");  // no curve
+  std::vector<double> xs;
+  for (int k = 0; k < 150; ++k) xs.push_back(-2 + k * 0.125);
+  for (const int32_t p : {1, wave, root, chain, spline, ofList, 99}) {
+    std::vector<double> values(xs.size(), -1.0);
+    std::vector<uint8_t> statuses(xs.size(), 99);
+    cols->ValuesAtX(p, xs.data(), xs.size(), values.data(), statuses.data());
+    for (size_t k = 0; k < xs.size(); ++k) {
+      uint8_t status = 99;
+      const double v = cols->ValueAtX(p, xs[k], status);
+      ASSERT_EQ(statuses[k], status) << p << " at " << xs[k];
+      ASSERT_EQ(std::bit_cast<uint64_t>(values[k]), std::bit_cast<uint64_t>(v)) << p << " at " << xs[k];
+    }
+  }
+  EXPECT_TRUE(cols->Column(ofList - 1)->NoCurve);
+  EXPECT_FALSE(cols->Column(chain - 1)->NoCurve);
 }
 
 TEST_F(FormulaColumnsTest, AStoredRunKeepsEveryFormulaCell) {
