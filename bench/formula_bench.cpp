@@ -124,7 +124,9 @@ void BM_NativeExpression(benchmark::State& state) {
 }
 BENCHMARK(BM_NativeExpression)->Unit(benchmark::kMillisecond);
 
-void BM_EvaluateFormula(benchmark::State& state) {
+// The formula evaluated by Evaluated over every t, beside the native code.
+template <double (*Evaluated)(const std::string&, const std::vector<double>&)>
+void EvaluateBesideNative(benchmark::State& state) {
   SetAngleMode(0, "deg", "rad");
   const auto keywords = Keywords();
   std::string code;
@@ -133,30 +135,20 @@ void BM_EvaluateFormula(benchmark::State& state) {
     return;
   }
   const auto times = Times();
-  for (auto _ : state) benchmark::DoNotOptimize(Interpreted(code, times));
+  for (auto _ : state) benchmark::DoNotOptimize(Evaluated(code, times));
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(times.size()));
   // Measured side by side, so that the ratio holds on whatever machine this runs.
-  state.counters["x_native"] = RatioToNative<Interpreted>(code, times);
-  if (std::fabs(Interpreted(code, times) - Native(times)) > 1e-9 * std::fabs(Native(times)))
+  state.counters["x_native"] = RatioToNative<Evaluated>(code, times);
+  if (std::fabs(Evaluated(code, times) - Native(times)) > 1e-9 * std::fabs(Native(times)))
     state.SkipWithError("the evaluator and the native code disagree");
-}
-BENCHMARK(BM_EvaluateFormula)->Unit(benchmark::kMillisecond);
-
-void BM_EvaluateFormulaRows(benchmark::State& state) {
-  SetAngleMode(0, "deg", "rad");
-  const auto keywords = Keywords();
-  std::string code;
-  if (!CheckFormula(Formula, code, &Identifier, nullptr, keywords.get())) {
-    state.SkipWithError("the formula does not check");
-    return;
-  }
-  const auto times = Times();
-  for (auto _ : state) benchmark::DoNotOptimize(InterpretedRows(code, times));
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(times.size()));
-  state.counters["x_native"] = RatioToNative<InterpretedRows>(code, times);
-  if (InterpretedRows(code, times) != Interpreted(code, times))
+  if (Evaluated(code, times) != Interpreted(code, times))
     state.SkipWithError("rows side by side and one at a time disagree");
 }
+
+void BM_EvaluateFormula(benchmark::State& state) { EvaluateBesideNative<Interpreted>(state); }
+BENCHMARK(BM_EvaluateFormula)->Unit(benchmark::kMillisecond);
+
+void BM_EvaluateFormulaRows(benchmark::State& state) { EvaluateBesideNative<InterpretedRows>(state); }
 BENCHMARK(BM_EvaluateFormulaRows)->Unit(benchmark::kMillisecond);
 
 void BM_CheckFormula200(benchmark::State& state) {
