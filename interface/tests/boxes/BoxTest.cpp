@@ -44,7 +44,7 @@ TEST_F(BoxTest, EachShippedBoxOpensWithAndWithoutItsDriver) {
     std::vector<int> DetectNums;
   };
   for (const Case& c : {Case{"Bexil4.box", 4, 16, {1, 5, 9, 13}},
-                        Case{"Bexil16.box", 16, 16, {1, 0, 0, 0, 5, 0, 0, 0, 9, 0, 0, 0, 13, 0, 0, 0}},
+                        Case{"Bexil16.box", 16, 16, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
                         Case{"Sound.box", 1, 1, {1}}}) {
     for (bool driver : {true, false}) {
       SCOPED_TRACE(std::string(c.File) + (driver ? " with driver" : " without driver"));

@@ -2,6 +2,8 @@
 // unplugged, measured values that are never dropped unasked, built-in sensors and groups.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "interface/boxwindow/Detection.h"
 #include "interface/sensors/Actuator.h"
 #include "interface/tests/boxwindow/ActivitySaving.h"
@@ -156,6 +158,39 @@ TEST_F(Detection, GroupMembersTakeTheLeadersIdentifiersAndABuiltInSensorIsTriedO
   EXPECT_FALSE(w->IsConnected(2, true));
   EXPECT_TRUE(w->NothingDetectedAt(2));
   EXPECT_EQ(w->box->Positions[1].LastDetect.Status, -1);
+}
+
+TEST_F(Detection, GroupMembersOnTheShippedSixteenChannelBoxAndPastTheListAreEmptyConnectors) {
+  // One group of nine channels, each with its detection channel: the ninth reads past any list.
+  std::string nine = "[Description]\nName=Nine\nPositions=9\n[Interfaces]\nNumber=1\nInterface1=BexilCE\n";
+  for (int p = 1; p <= 9; ++p)
+    nine += "[Position" + std::to_string(p) + "]\nName=P" + std::to_string(p) +
+            "\nType=INPUT\nPosGroupIndex=1\nx=" + std::to_string(60 + 10 * p) + "\ny=100\nanalog=" +
+            std::to_string(p) + "\nDetectNum=" + std::to_string(p) + "\n";
+  Box("nine.box", nine);
+  for (const char* name : {"Bexil16.box", "nine.box"}) {
+    SCOPED_TRACE(name);
+    auto w = Open(name, Activity("[BoxWindow]\nSensors=0\n"), true);
+    ASSERT_TRUE(w);
+    w->ClearChanged();
+    Plug("Detect1=-2\nIdent1=ACC3D_X\n");
+    w->ApplyDetection();
+    ASSERT_TRUE(w->IsConnected(1, true));
+    ASSERT_TRUE(w->IsConnected(2, true));
+    ASSERT_TRUE(w->IsConnected(3, true));
+    EXPECT_EQ(w->WindowAt(2)->GetDescription()->FileName, "*ACC3D_Y");
+    EXPECT_EQ(w->WindowAt(3)->GetDescription()->FileName, "*ACC3D_Z");
+    const int32_t last = std::string(name) == "nine.box" ? 9 : 4;
+    for (int32_t p = 4; p <= last; ++p) {
+      EXPECT_FALSE(w->IsConnected(p, true)) << p;
+      EXPECT_EQ(w->box->Positions[static_cast<size_t>(p - 1)].LastDetect.Status, -1) << p;
+    }
+    // The next port's group is its own.
+    if (last == 4) {
+      EXPECT_FALSE(w->IsConnected(5, true));
+    }
+    EXPECT_FALSE(w->GetChanged());
+  }
 }
 
 TEST_F(Detection, APassDoesNothingWhileAnAnalysisWindowIsOpen) {
