@@ -17,8 +17,8 @@
 #include "platform/win/qt/Application.h"
 #include "platform/win/qt/ModalLoop.h"
 
-TApplication* Application = new TApplication(nullptr);
-TScreen* Screen = new TScreen(nullptr);
+TApplication* const Application = new TApplication(nullptr);
+TScreen* const Screen = new TScreen(nullptr);
 
 // ---- forms ----------------------------------------------------------------------------------
 

@@ -210,5 +210,8 @@ private:
   int32_t cursor_ = crDefault;
 };
 
-extern TApplication* Application;
-extern TScreen* Screen;
+// The class library's application and screen objects: made once at program start, never
+// replaced, and called on as the library's own (Application->MainForm, Screen->SetCursor).
+// What they keep between calls goes back to the start with platform::ResetLclState().
+extern TApplication* const Application;
+extern TScreen* const Screen;

@@ -8,6 +8,7 @@
 #include "interface/boxwindow/BoxWindow.h"
 #include "interface/services/InterfaceServices.h"
 #include "platform/ce/DevicePaths.h"
+#include "platform/lcl/LclState.h"
 #include "platform/sip/InputPanel.h"
 #include "platform/win/Window.h"
 #include "shell/ShellState.h"
@@ -24,6 +25,7 @@
 inline const bool shellStateReset = (harness::AlsoReset([] {
                                        shell::ResetShellState();
                                        platform::ResetSipState();
+                                       platform::ResetLclState();
                                        harness::Settle();
                                      }),
                                      true);
