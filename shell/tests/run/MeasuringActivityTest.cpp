@@ -22,6 +22,7 @@
 #include "interface/sensors/SenLaF.h"
 #include "platform/ce/Clock.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Window.h"
 #include "shell/dialogs/DriverNotices.h"
 #include "shell/dialogs/MessageBoxes.h"
 #include "shell/mainwindow/Creators.h"
@@ -361,6 +362,11 @@ TEST_F(MeasuringActivityTest, AQuickRunEndsWithItsDriverAndShowsItsRowsOnlyAtIts
     pane.OnUpdate = [&] {
       tMeasureColl* m = CurrentMeasurement();
       updates.push_back({RunActive(), m && m->Count > 0 ? m->RowCount() : 0, window_->BarMode()});
+      // A tap and a key that queued up while the run was on.
+      if (RunActive()) {
+        platform::PostMessage(window_->Handle(), platform::WM_LBUTTONDOWN, 0, 0);
+        platform::PostMessage(window_->Handle(), platform::WM_KEYDOWN, 13, 0);
+      }
     };
   });
   TActivity* activity = OpenMeasuring();
@@ -390,6 +396,10 @@ TEST_F(MeasuringActivityTest, AQuickRunEndsWithItsDriverAndShowsItsRowsOnlyAtIts
   EXPECT_FALSE(RunActive());
   EXPECT_FALSE(InterfaceStarted());
   EXPECT_EQ(RelayedToPanes(platform::WM_RUN_ENDED), 1);
+  platform::MSG queued;
+  EXPECT_FALSE(platform::PeekMessage(queued, 0, platform::WM_MOUSEFIRST, platform::WM_MOUSELAST, platform::PM_NOREMOVE))
+      << "the taps of the run are dropped at its end";
+  EXPECT_FALSE(platform::PeekMessage(queued, 0, platform::WM_KEYFIRST, platform::WM_KEYLAST, platform::PM_NOREMOVE));
   harness::Settle();
 }
 

@@ -21,6 +21,7 @@
 #include "document/file/ActivityFile.h"
 #include "foundation/services/MainWindowServices.h"
 #include "foundation/services/RunFlags.h"
+#include "foundation/text/LanguageFile.h"
 #include "interface/boxwindow/GlobalSensors.h"
 #include "interface/driver/Board.h"
 #include "interface/driver/RunClock.h"
@@ -406,6 +407,52 @@ TEST_F(RecordedRunTest, AStopDuringTheTriggerWaitEndsTheRunWithoutPointsAndResto
   EXPECT_EQ(Rows(), 0);
   EXPECT_EQ(DriverCalls("AbortMeasurement").size(), 1u);
   ExpectIdle();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RecordedRunTest, AStartThatCannotBeMadeIsRefusedWithItsMessage) {
+  TActivity* activity = OpenOnRecordingDriver(true);
+  ASSERT_NE(activity, nullptr);
+  toptionsrec& o = activity->Options;
+  const toptionsrec original = o;
+  const struct {
+    const char* What;
+    std::function<void(toptionsrec&)> Set;
+    std::string Caption, Text;  // Text empty: not compared
+  } cases[] = {
+      {"a trigger on no position", [](toptionsrec& O) { O.TriggerUpDown = 1; O.TriggerPosition = 0; }, Lstr(367), ""},
+      {"an event run without a source and no default one",
+       [](toptionsrec& O) {
+         O.Kind = 3;
+         O.MeasureMode = 1;
+         O.StepPosition = 0;
+       },
+       Lstr(415), LstrByName("CannStartTrigWithoutChannel")},
+  };
+  for (const auto& c : cases) {
+    o = original;
+    c.Set(o);
+    harness::Shell().Boxes.clear();
+    // A start that was not refused is stopped, so that the case fails instead of running on.
+    DuringTheRun([&] {
+      if (InterfaceStarted()) window_->stopButton->Click();
+      return RunActive();
+    });
+    window_->runButton->Click();
+    ASSERT_EQ(harness::Shell().Boxes.size(), 1u) << c.What;
+    EXPECT_EQ(harness::Shell().Boxes[0].Caption, c.Caption) << c.What;
+    if (!c.Text.empty()) {
+      EXPECT_EQ(harness::Shell().Boxes[0].Text, c.Text) << c.What;
+    }
+    ExpectIdle();
+  }
+  EXPECT_TRUE(DriverCalls("StartMeasurement").empty());
+  EXPECT_TRUE(DriverCalls("StartStepMeasurement").empty());
+  for (platform::UINT m : StandIn(slotActivity)->Messages)
+    EXPECT_TRUE(m != platform::WM_RUN_STARTED && m != platform::WM_RUN_ENDED) << "no run started or ended";
 }
 
 }  // namespace
