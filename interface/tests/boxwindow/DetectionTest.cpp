@@ -2,6 +2,7 @@
 // unplugged, measured values that are never dropped unasked, built-in sensors and groups.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "interface/boxwindow/Detection.h"
@@ -35,6 +36,21 @@ protected:
     return w;
   }
   void Plug(const std::string& Lines) { Answers("BexilCE", Lines); }
+  // The box without sensors, the three-axis accelerometer detected at position 1: its further
+  // parts take positions 2 and 3.
+  std::unique_ptr<TBoxWindow> AccelerometerOn(const std::string& BoxName) {
+    auto w = Open(BoxName, Activity("[BoxWindow]\nSensors=0\n"), true);
+    if (!w) return w;
+    w->ClearChanged();
+    Plug("Detect1=-2\nIdent1=ACC3D_X\n");
+    w->ApplyDetection();
+    EXPECT_TRUE(w->IsConnected(1, true));
+    const tactuatorwindow* y = w->WindowAt(2);
+    const tactuatorwindow* z = w->WindowAt(3);
+    EXPECT_EQ(y ? y->GetDescription()->FileName : "", "*ACC3D_Y");
+    EXPECT_EQ(z ? z->GetDescription()->FileName : "", "*ACC3D_Z");
+    return w;
+  }
 };
 
 TEST_F(Detection, APluggedSensorIsConnectedOnceAndGoesSilentlyWhenUnplugged) {
@@ -136,16 +152,8 @@ TEST_F(Detection, NoFreeSlotStillAsksAndNoKeepsTheSensorConnected) {
 
 TEST_F(Detection, GroupMembersTakeTheLeadersIdentifiersAndABuiltInSensorIsTriedOnce) {
   Box("group.box", kGroupBox);
-  auto w = Open("group.box", Activity("[BoxWindow]\nSensors=0\n"), true);
+  auto w = AccelerometerOn("group.box");
   ASSERT_TRUE(w);
-  w->ClearChanged();
-  Plug("Detect1=-2\nIdent1=ACC3D_X\n");
-  w->ApplyDetection();
-  ASSERT_TRUE(w->IsConnected(1, true));
-  ASSERT_TRUE(w->IsConnected(2, true));
-  ASSERT_TRUE(w->IsConnected(3, true));
-  EXPECT_EQ(w->WindowAt(2)->GetDescription()->FileName, "*ACC3D_Y");
-  EXPECT_EQ(w->WindowAt(3)->GetDescription()->FileName, "*ACC3D_Z");
   // The built-in sensor number 3 of a list of fewer: no window, and not tried again.
   EXPECT_EQ(w->WindowAt(4), nullptr);
   EXPECT_EQ(w->box->Positions[3].LastDetect.Status, 3);
@@ -170,16 +178,8 @@ TEST_F(Detection, GroupMembersOnTheShippedSixteenChannelBoxAndPastTheListAreEmpt
   Box("nine.box", nine);
   for (const char* name : {"Bexil16.box", "nine.box"}) {
     SCOPED_TRACE(name);
-    auto w = Open(name, Activity("[BoxWindow]\nSensors=0\n"), true);
+    auto w = AccelerometerOn(name);
     ASSERT_TRUE(w);
-    w->ClearChanged();
-    Plug("Detect1=-2\nIdent1=ACC3D_X\n");
-    w->ApplyDetection();
-    ASSERT_TRUE(w->IsConnected(1, true));
-    ASSERT_TRUE(w->IsConnected(2, true));
-    ASSERT_TRUE(w->IsConnected(3, true));
-    EXPECT_EQ(w->WindowAt(2)->GetDescription()->FileName, "*ACC3D_Y");
-    EXPECT_EQ(w->WindowAt(3)->GetDescription()->FileName, "*ACC3D_Z");
     const int32_t last = std::string(name) == "nine.box" ? 9 : 4;
     for (int32_t p = 4; p <= last; ++p) {
       EXPECT_FALSE(w->IsConnected(p, true)) << p;

@@ -26,13 +26,11 @@
 #include "interface/driver/RunClock.h"
 #include "interface/sensors/Actuator.h"
 #include "interface/sensors/SenLaF.h"
+#include "interface/tests/boxwindow/ActivitySaving.h"
 #include "platform/ce/Clock.h"
 #include "shell/boxwindow/BoxWindowFrame.h"
 #include "shell/tests/ShellFixture.h"
 #include "testing/RecordingShell.h"
-
-void MeasurementWithValueAt(uint16_t P);
-void DropMeasurement();
 
 namespace {
 
