@@ -12,8 +12,10 @@
 
 #include "interface/boxes/Box.h"
 #include "interface/boxwindow/ActuatorWindow.h"
+#include "interface/boxwindow/BoxMessages.h"
 #include "interface/boxwindow/BoxWindow.h"
 #include "interface/boxwindow/GlobalSensors.h"
+#include "interface/sensors/Actuator.h"
 #include "interface/sensors/SenLaF.h"
 #include "platform/gdi/GdiObjects.h"
 #include "shell/boxwindow/BoxWindowFrame.h"
@@ -134,6 +136,30 @@ TEST_F(BoxWindowFrameTest, AWindowTheModelMakesOrFreesGetsOrLosesItsFrameAtOnce)
   box_->FreeSensorWindowAt(1);
   EXPECT_EQ(frame_->FrameOf(freed), nullptr);
   harness::Settle();
+}
+
+TEST_F(BoxWindowFrameTest, AShelfWindowDraggedOntoAFreePositionConnectsThere) {
+  box_->FreeSensorWindowAt(4);
+  tActuator* volts = box_->WindowAt(1)->GetDescription();
+  const auto made = platform::SendMessage(box_->Handle(), BoxMessage::AddWindows, 1, reinterpret_cast<platform::LPARAM>(volts));
+  tactuatorwindow* shelf = box_->ChildOfHandle(static_cast<platform::HWND>(made));
+  ASSERT_NE(shelf, nullptr);
+  EXPECT_EQ(shelf->Position, 0);
+  TActuatorWindowFrame* f = frame_->FrameOf(shelf);
+  ASSERT_NE(f, nullptr);
+  // Carried by the stylus to port 4's place, a little off.
+  const ::ActuatorPosDesc& port4 = box_->box->Positions[3];
+  const QPoint to(box_->PictureOrigin.x + port4.x - 23 + 4, box_->PictureOrigin.y + port4.y - 17 - 3);
+  const QPoint grab(10, 10), by = to - f->pos();
+  QTest::mousePress(f, Qt::LeftButton, {}, grab);
+  QTest::mouseMove(f, grab + by);
+  QTest::mouseRelease(f, Qt::LeftButton, {}, grab + by);
+  harness::Settle();
+  EXPECT_EQ(box_->WindowAt(4), shelf);
+  EXPECT_EQ(shelf->Position, 4);
+  ASSERT_NE(frame_->FrameOf(shelf), nullptr);
+  EXPECT_EQ(frame_->FrameOf(shelf)->pos(), QPoint(box_->PictureOrigin.x + port4.x - 23, box_->PictureOrigin.y + port4.y - 17));
+  EXPECT_TRUE(harness::MatchesGolden(Grab(), KESTO_TEST_DATA "/golden", "box_window_shelf_drop"));
 }
 
 TEST_F(BoxWindowFrameTest, AWindowFreedDuringADragTakesItsFrameAlong) {
