@@ -88,7 +88,9 @@ TEST_F(GraphSketchTest, SketchingByStylusAndKeysWithItsPicturesAndMenu) {
   EXPECT_NEAR(g->Sketch.Points.GetPoint(0).X, 2, 0.1);
   EXPECT_NEAR(g->Sketch.Points.GetPoint(2).X, 10, 0.1);
   EXPECT_NEAR(g->Sketch.Points.GetPoint(2).Y, 60, 2);
-  // Hovering: the rubber line ends at the stylus, the read-out shows that point.
+  // Hovering: the rubber line ends at the stylus, the read-out shows that point. Two moves: a
+  // move to where the pointer already is (an earlier test may have left it there) is dropped.
+  QTest::mouseMove(g->Widget(), At(14, 150), 0);
   QTest::mouseMove(g->Widget(), At(15, 150), 0);
   ASSERT_TRUE(g->Sketch.Pending);
   EXPECT_NEAR(g->Sketch.PendingPoint.X, 15, 0.1);
