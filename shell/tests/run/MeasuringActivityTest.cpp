@@ -29,11 +29,9 @@
 #include "shell/mainwindow/MainWindowU.h"
 #include "shell/run/model/MeasurementRun.h"
 #include "shell/tests/mainwindow/MainWindowFixture.h"
-#include "shell/tests/run/RunWatchdog.h"
+#include "shell/tests/run/RunOnMainWindow.h"
 #include "shell/tests/run/WatchingPane.h"
 
-// The box window after the activity file, kept apart from the measurement's header.
-std::unique_ptr<TActivityBoxWindow> OpenMeasuringBoxWindow(const std::string& ActivityFile);
 bool BoxPositionConnected(TActivityBoxWindow* Box, int32_t Position);
 // Runs the detection until the driver reports the connected sensors at positions 1..Positions.
 bool SettleDetection(TActivityBoxWindow* Box, int32_t Positions);
@@ -41,16 +39,12 @@ bool SettleDetection(TActivityBoxWindow* Box, int32_t Positions);
 namespace {
 
 namespace fs = std::filesystem;
+using run_test::kActivity;
 
-const std::string kActivity = "\\DataFlash\\QXA Kesto Projects\\EN\\First steps\\Four sensors.qxa";
-
-class MeasuringActivityTest : public MainWindowTest {
+class MeasuringActivityTest : public run_test::RunOnMainWindowTest {
 protected:
   void SetUp() override {
-    // A run that does not end fails the program instead of blocking it.
-    watchdog_ = std::make_unique<RunWatchdog>(std::chrono::seconds(120),
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    MainWindowTest::SetUp();
+    RunOnMainWindowTest::SetUp();
     const fs::path image(KESTO_DEVICE_DIR);
     if (!fs::exists(image / "AppFlash/KestoCE/BexilCE.so")) GTEST_SKIP() << "the device image holds no BexilCE.so";
     for (const auto& entry : fs::directory_iterator(image / "AppFlash/KestoCE"))
@@ -72,58 +66,22 @@ protected:
     window_ = Open();
   }
 
-  void TearDown() override {
-    FreeWindow();
-    SetCurrentMeasurement(nullptr);
-    PreviousMeasurements()->Clear();
-    ShutdownInterface();
-    FreeGlobalSensors();
-    ReleaseSensorLibraryTexts();
+  void FreeRun() override {
+    RunOnMainWindowTest::FreeRun();
     ::unsetenv("KESTO_DEVICE_ROOT");
     ::unsetenv("KESTO_PROGRAM_FOLDER");
     ::unsetenv("KESTO_CLOCK_RATE");
-    MainWindowTest::TearDown();
-    watchdog_.reset();
   }
 
   // The measuring activity open with its box window on the driver, as the program opens it.
   TActivity* OpenMeasuring() {
-    TBinActivityFile file(kActivity, false);
-    TActivity* activity = nullptr;
-    std::unique_ptr<tMeasureColl> run;
-    ReadActivityFile(file, activity, run, false);
+    TActivity* activity = OpenMeasuringActivity();
     if (!activity) return nullptr;
-    SetCurrentMeasurement(std::move(run));
-    activity->AttachBoxWindow(OpenMeasuringBoxWindow(kActivity));
-    initcardint();
-    // As the opening does: the driver learns the activity's options.
-    activity->ActivityBoxWindow()->SendActivityOptions();
     EXPECT_TRUE(SettleDetection(activity->ActivityBoxWindow(), 4));
     window_->SetBarMode(1);
     return activity;
   }
 
-  // Calls Each on every pass of the run's message pump until it answers false.
-  void DuringTheRun(std::function<bool()> Each) {
-    each_ = std::move(Each);
-    Repost();
-  }
-  void Repost() {
-    platform::PostCall(window_->Handle(), [this] {
-      if (each_ && each_()) Repost();
-    });
-  }
-
-  std::vector<double> Column(int32_t Channel, std::vector<uint8_t>* Statuses = nullptr) {
-    std::vector<double> v;
-    tMeasureColl* m = CurrentMeasurement();
-    for (int32_t r = 1; m && r <= m->RowCount(); ++r) {
-      uint8_t status = 0;
-      v.push_back(m->GetValue(Channel, r, status));
-      if (Statuses) Statuses->push_back(status);
-    }
-    return v;
-  }
   int RelayedToPanes(platform::UINT Msg) {
     int n = 0;
     for (platform::UINT m : StandIn(slotActivity)->Messages) n += m == Msg;
@@ -141,9 +99,6 @@ protected:
     O.RepeatCount = Count;
     window_->SendOptionsToDriver();
   }
-
-  std::function<bool()> each_;
-  std::unique_ptr<RunWatchdog> watchdog_;
 };
 
 // The wait between repeats, answering as the user would.

@@ -33,43 +33,31 @@
 #include "shell/dialogs/MessageBoxes.h"
 #include "shell/mainwindow/MainWindowU.h"
 #include "shell/tests/mainwindow/MainWindowFixture.h"
-#include "shell/tests/run/RunWatchdog.h"
+#include "shell/tests/run/RunOnMainWindow.h"
 #include "shell/tests/run/WatchingPane.h"
 #include "shell/utilities/UiUtilities.h"
-
-std::unique_ptr<TActivityBoxWindow> OpenMeasuringBoxWindow(const std::string& ActivityFile);
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kActivity = "\\DataFlash\\QXA Kesto Projects\\EN\\First steps\\Four sensors.qxa";
 constexpr int IdOk = 1;
 constexpr int IdCancel = 2;
 constexpr int32_t crHourGlass = -11;
 
-class RecordedRunTest : public MainWindowTest {
+class RecordedRunTest : public run_test::RunOnMainWindowTest {
 protected:
   void SetUp() override {
-    watchdog_ = std::make_unique<RunWatchdog>(std::chrono::seconds(120),
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    MainWindowTest::SetUp();
+    RunOnMainWindowTest::SetUp();
     program_ = root_ / "AppFlash/KestoCE";
     clock_ = std::make_unique<platform::ScopedClock>(virtual_);
     ASSERT_TRUE(LoadSensorLibraryTexts("\\AppFlash\\KestoCE\\LIB-EN.laf"));
     CreateGlobalSensors();
   }
 
-  void TearDown() override {
-    FreeWindow();
-    SetCurrentMeasurement(nullptr);
-    PreviousMeasurements()->Clear();
-    ShutdownInterface();
-    FreeGlobalSensors();
-    ReleaseSensorLibraryTexts();
+  void FreeRun() override {
+    RunOnMainWindowTest::FreeRun();
     clock_.reset();
-    MainWindowTest::TearDown();
-    watchdog_.reset();
   }
 
   // The main window on the measuring activity, the recording driver standing in for the port
@@ -79,15 +67,8 @@ protected:
     fs::copy_file(fs::path(KESTO_TEST_LIBRARIES) / (Threaded ? "Recording.so" : "RecordingPlain.so"),
                   program_ / "BexilCE.so", fs::copy_options::overwrite_existing);
     window_ = Open();
-    TBinActivityFile file(kActivity, false);
-    TActivity* activity = nullptr;
-    std::unique_ptr<tMeasureColl> run;
-    ReadActivityFile(file, activity, run, false);
+    TActivity* activity = OpenMeasuringActivity();
     if (!activity) return nullptr;
-    SetCurrentMeasurement(std::move(run));
-    activity->AttachBoxWindow(OpenMeasuringBoxWindow(kActivity));
-    initcardint();
-    activity->ActivityBoxWindow()->SendActivityOptions();
     window_->SetBarMode(1);
     return activity;
   }
@@ -104,26 +85,6 @@ protected:
     return found;
   }
 
-  // Calls Each on every pass of the run's message pump until it answers false.
-  void DuringTheRun(std::function<bool()> Each) {
-    each_ = std::move(Each);
-    Repost();
-  }
-  void Repost() {
-    platform::PostCall(window_->Handle(), [this] {
-      if (each_ && each_()) Repost();
-    });
-  }
-
-  std::vector<double> Times() const {
-    std::vector<double> v;
-    tMeasureColl* m = CurrentMeasurement();
-    for (int32_t r = 1; m && r <= m->RowCount(); ++r) {
-      uint8_t status = 0;
-      v.push_back(m->GetValue(0, r, status));
-    }
-    return v;
-  }
   int32_t Rows() const {
     tMeasureColl* m = CurrentMeasurement();
     return m && m->Count > 0 ? m->RowCount() : 0;
@@ -171,9 +132,7 @@ protected:
 
   platform::VirtualClock virtual_;
   std::unique_ptr<platform::ScopedClock> clock_;
-  std::unique_ptr<RunWatchdog> watchdog_;
   fs::path program_;
-  std::function<bool()> each_;
   std::string extra_;
   int32_t answered_ = -1;
   std::vector<double> attempts_;
@@ -277,7 +236,7 @@ TEST_F(RecordedRunTest, AnEventRunRecordsTheEventsUseEventsAsks) {
     // Every event there at once: the run takes those it needs and ends by itself.
     AnswerPoints(20);
     window_->runButton->Click();
-    EXPECT_EQ(Times(), c.Times) << "UseEvents " << c.UseEvents;
+    EXPECT_EQ(Column(0), c.Times) << "UseEvents " << c.UseEvents;
     ExpectIdle();
   }
   EXPECT_EQ(DriverCalls("StartStepMeasurement").size(), 3u);
