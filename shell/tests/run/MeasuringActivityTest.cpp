@@ -30,6 +30,7 @@
 #include "shell/run/model/MeasurementRun.h"
 #include "shell/tests/mainwindow/MainWindowFixture.h"
 #include "shell/tests/run/RunOnMainWindow.h"
+#include "shell/tests/run/model/MeasuredColumn.h"
 #include "shell/tests/run/WatchingPane.h"
 
 bool BoxPositionConnected(TActivityBoxWindow* Box, int32_t Position);
@@ -39,6 +40,7 @@ bool SettleDetection(TActivityBoxWindow* Box, int32_t Positions);
 namespace {
 
 namespace fs = std::filesystem;
+using run_test::Column;
 using run_test::kActivity;
 
 class MeasuringActivityTest : public run_test::RunOnMainWindowTest {

@@ -34,12 +34,14 @@
 #include "shell/mainwindow/MainWindowU.h"
 #include "shell/tests/mainwindow/MainWindowFixture.h"
 #include "shell/tests/run/RunOnMainWindow.h"
+#include "shell/tests/run/model/MeasuredColumn.h"
 #include "shell/tests/run/WatchingPane.h"
 #include "shell/utilities/UiUtilities.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using run_test::Column;
 
 constexpr int IdOk = 1;
 constexpr int IdCancel = 2;

@@ -1,14 +1,13 @@
 #pragma once
 // The main window measuring the example project's activity through a driver: a watchdog that
 // fails the program when a run does not end, the activity opened with its box window as the
-// program opens it, a hook on every pass of the run's message pump, and the measured columns.
+// program opens it, and a hook on every pass of the run's message pump.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "data/measurement/MeasureColl.h"
 #include "document/file/ActivityFile.h"
@@ -72,18 +71,6 @@ protected:
   void DuringTheRun(std::function<bool()> Each) {
     each_ = std::move(Each);
     Repost();
-  }
-
-  // The measured values of a channel, row by row, with their statuses if asked.
-  static std::vector<double> Column(int32_t Channel, std::vector<uint8_t>* Statuses = nullptr) {
-    std::vector<double> v;
-    tMeasureColl* m = CurrentMeasurement();
-    for (int32_t r = 1; m && r <= m->RowCount(); ++r) {
-      uint8_t status = 0;
-      v.push_back(m->GetValue(Channel, r, status));
-      if (Statuses) Statuses->push_back(status);
-    }
-    return v;
   }
 
 private:

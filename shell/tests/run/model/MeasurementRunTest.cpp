@@ -24,11 +24,14 @@
 #include "platform/win/Messages.h"
 #include "shell/run/model/MeasurementRun.h"
 #include "shell/run/model/RunHost.h"
+#include "shell/tests/run/model/MeasuredColumn.h"
 #include "testing/DeviceRootTest.h"
 #include "testing/LanguageFiles.h"
 #include "testing/RecordingShell.h"
 
 namespace {
+
+using run_test::Column;
 
 constexpr int IdYes = 6;
 constexpr int VK_ESCAPE = 27;
@@ -127,16 +130,6 @@ protected:
           });
       });
     };
-  }
-  std::vector<double> Column(int32_t Channel, std::vector<uint8_t>* Statuses = nullptr) {
-    std::vector<double> v;
-    tMeasureColl* m = CurrentMeasurement();
-    for (int32_t r = 1; m && r <= m->RowCount(); ++r) {
-      uint8_t status = 0;
-      v.push_back(m->GetValue(Channel, r, status));
-      if (Statuses) Statuses->push_back(status);
-    }
-    return v;
   }
   std::vector<harness::TSeenMessage> Got(platform::UINT Msg) const {
     std::vector<harness::TSeenMessage> found;
